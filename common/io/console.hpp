@@ -1,0 +1,49 @@
+#pragma once
+// The console: line output, pauses and questions over an input and an output
+// stream, so that tests drive the program with scripted input.
+//
+// Output lines written with say() are free-format records: one blank, then
+// the text. A pause writes its text and waits for Enter; at the end of input
+// it goes on. A question reads its answer in free format (or with a record
+// layout); at the end of input it stops the run with a message naming the
+// question, so a run without answers never loops.
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/recio.hpp"
+
+namespace recio {
+
+class Console {
+ public:
+  Console(std::istream& in, std::ostream& out);
+
+  // One free-format record holding `text`: " " + text. say() alone writes an empty line.
+  void say(std::string_view text);
+  void say() { raw(""); }
+  void say(const FreeLine& line) { raw(line.str()); }
+  // A line written exactly as given (a record with a layout, a stop text).
+  void raw(std::string_view line);
+
+  // Writes `text` and waits for Enter; the rest of the line is ignored.
+  void pause(std::string_view text);
+
+  // Reads the answer to the question `what` in free format into `targets`.
+  // End of input stops the run; any other failed read is returned to the caller.
+  ReadResult ask(std::string_view what, std::span<const Target> targets);
+  // Reads one answer line with a record layout such as "(i5)".
+  ReadResult ask_fixed(std::string_view what, const Layout& layout, std::span<const Target> targets);
+
+  void flush();
+
+ private:
+  [[noreturn]] void no_answer(std::string_view what);
+
+  std::ostream& out_;
+  LineSource source_;
+  ListReader reader_;
+};
+
+}  // namespace recio

@@ -1,0 +1,120 @@
+// LineSource: lines of the console, of a file or of a text in memory.
+#include <cstring>
+#include <istream>
+#include <stdexcept>
+
+#include "io/recio.hpp"
+
+namespace recio {
+
+namespace {
+
+// Files are read in chunks of this size; a longer line grows the buffer.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+std::string_view drop_cr(std::string_view s) {
+  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+void LineSource::FileCloser::operator()(std::FILE* f) const {
+  if (f) std::fclose(f);
+}
+
+LineSource::LineSource(std::istream& in) : in_(&in) {}
+
+LineSource::LineSource(const std::filesystem::path& file) : name_(file.string()) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(file, ec)) file_.reset(std::fopen(name_.c_str(), "rb"));
+  if (!file_) throw std::runtime_error("cannot open " + name_);
+  std::setvbuf(file_.get(), nullptr, _IONBF, 0);  // we read in large chunks ourselves
+  buf_.resize(kChunk);
+  eof_ = false;
+}
+
+std::optional<LineSource> LineSource::open(const std::filesystem::path& file) {
+  try {
+    return LineSource(file);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
+LineSource LineSource::from_text(std::string text) {
+  LineSource s;
+  s.buf_.assign(text.begin(), text.end());
+  s.end_ = s.buf_.size();
+  return s;
+}
+
+LineSource::LineSource(LineSource&&) noexcept = default;
+LineSource& LineSource::operator=(LineSource&&) noexcept = default;
+LineSource::~LineSource() = default;
+
+// Moves the unread bytes to the front and reads the next chunk behind them.
+bool LineSource::refill() {
+  if (eof_ || !file_) return false;
+  if (begin_ > 0) {
+    if (end_ > begin_) std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  const std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
+  end_ += n;
+  if (n == 0) eof_ = true;
+  return n > 0;
+}
+
+std::optional<std::string_view> LineSource::next() {
+  if (in_) {
+    if (!std::getline(*in_, line_)) return std::nullopt;
+    ++line_no_;
+    return drop_cr(line_);
+  }
+  std::size_t scanned = begin_;  // bytes before this are known to hold no line feed
+  for (;;) {
+    const void* nl = end_ > scanned ? std::memchr(buf_.data() + scanned, '\n', end_ - scanned) : nullptr;
+    if (nl) {
+      const char* p = static_cast<const char*>(nl);
+      const std::string_view line(buf_.data() + begin_, static_cast<std::size_t>(p - (buf_.data() + begin_)));
+      begin_ = static_cast<std::size_t>(p - buf_.data()) + 1;
+      ++line_no_;
+      return drop_cr(line);
+    }
+    const std::size_t partial = end_ - begin_;
+    if (!refill()) break;
+    scanned = partial;  // refill moved the partial line to the front
+  }
+  if (begin_ == end_) return std::nullopt;
+  const std::string_view line(buf_.data() + begin_, end_ - begin_);  // last line, no line feed
+  begin_ = end_;
+  ++line_no_;
+  return drop_cr(line);
+}
+
+bool LineSource::at_end() {
+  if (in_) return in_->peek() == std::istream::traits_type::eof();
+  if (begin_ < end_) return false;
+  return !refill();
+}
+
+void LineSource::rewind() {
+  line_no_ = 0;
+  if (in_) {
+    in_->clear();
+    in_->seekg(0);
+    if (in_->fail()) throw std::logic_error("this input cannot be read again from the start");
+    return;
+  }
+  begin_ = 0;
+  if (file_) {
+    std::rewind(file_.get());
+    end_ = 0;
+    eof_ = false;
+  }
+}
+
+}  // namespace recio

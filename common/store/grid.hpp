@@ -1,0 +1,142 @@
+#pragma once
+// One-based grids and cell lists.
+//
+// A Grid<T> is indexed (row, column), row 1 the southern edge, column 1 the
+// western edge. Storage is contiguous, row after row, with a border of zeros
+// one cell wide on every side: a neighbour look-up one step off the grid reads
+// 0 (outside the watershed) instead of memory that is not the grid's. The
+// border also serves as the extra row and column some grids are declared with.
+// Grid3<T> stacks `planes` such grids: (row, column, plane), plane from 1.
+// CellList<T> is a one-based vector indexed by rank.
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zal {
+
+template <class T>
+class Grid {
+ public:
+  Grid() = default;
+
+  // Allocates rows x cols cells plus the border, all 0. May throw std::bad_alloc.
+  void allocate(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    stride_ = static_cast<std::size_t>(cols) + 2;
+    data_.assign(stride_ * (static_cast<std::size_t>(rows) + 2), T{});
+  }
+  void release() {
+    data_.clear();
+    data_.shrink_to_fit();
+    rows_ = cols_ = 0;
+    stride_ = 0;
+  }
+
+  bool allocated() const { return !data_.empty(); }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  std::size_t stride() const { return stride_; }
+
+  // row 0..rows+1 and column 0..cols+1 reach the border.
+  T& operator()(int row, int col) {
+    assert(in_frame(row, col));
+    return data_[index(row, col)];
+  }
+  const T& operator()(int row, int col) const {
+    assert(in_frame(row, col));
+    return data_[index(row, col)];
+  }
+
+  // Flat position of (row, col); neighbours are at fixed offsets from it.
+  std::size_t index(int row, int col) const {
+    return static_cast<std::size_t>(row) * stride_ + static_cast<std::size_t>(col);
+  }
+  T* data() { return data_.data(); }
+  const T* data() const { return data_.data(); }
+  // Pointer to (row, 1): a row's cols() values are contiguous.
+  T* row_ptr(int row) { return data_.data() + index(row, 1); }
+  const T* row_ptr(int row) const { return data_.data() + index(row, 1); }
+
+  // Sets every cell of rows 1..rows, columns 1..cols (not the border).
+  void fill(const T& v) {
+    for (int r = 1; r <= rows_; ++r)
+      for (int c = 1; c <= cols_; ++c) data_[index(r, c)] = v;
+  }
+
+  bool in_frame(int row, int col) const {
+    return row >= 0 && row <= rows_ + 1 && col >= 0 && col <= cols_ + 1;
+  }
+
+ private:
+  int rows_ = 0;
+  int cols_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<T> data_;
+};
+
+template <class T>
+class Grid3 {
+ public:
+  void allocate(int rows, int cols, int planes) {
+    planes_.assign(static_cast<std::size_t>(planes > 0 ? planes : 0), Grid<T>{});
+    for (auto& p : planes_) p.allocate(rows, cols);
+    rows_ = rows;
+    cols_ = cols;
+  }
+  void release() {
+    planes_.clear();
+    planes_.shrink_to_fit();
+  }
+  bool allocated() const { return !planes_.empty(); }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  int planes() const { return static_cast<int>(planes_.size()); }
+
+  T& operator()(int row, int col, int plane) { return plane_at(plane)(row, col); }
+  const T& operator()(int row, int col, int plane) const { return plane_at(plane)(row, col); }
+
+  Grid<T>& plane_at(int plane) {
+    assert(plane >= 1 && plane <= planes());
+    return planes_[static_cast<std::size_t>(plane - 1)];
+  }
+  const Grid<T>& plane_at(int plane) const {
+    assert(plane >= 1 && plane <= planes());
+    return planes_[static_cast<std::size_t>(plane - 1)];
+  }
+
+ private:
+  int rows_ = 0;
+  int cols_ = 0;
+  std::vector<Grid<T>> planes_;
+};
+
+template <class T>
+class CellList {
+ public:
+  void allocate(std::size_t n) { data_.assign(n + 1, T{}); }
+  void release() {
+    data_.clear();
+    data_.shrink_to_fit();
+  }
+  bool allocated() const { return !data_.empty(); }
+  // Number of usable entries (indices 1..size()).
+  std::size_t size() const { return data_.empty() ? 0 : data_.size() - 1; }
+
+  T& operator()(std::size_t n) {
+    assert(n >= 1 && n < data_.size());
+    return data_[n];
+  }
+  const T& operator()(std::size_t n) const {
+    assert(n >= 1 && n < data_.size());
+    return data_[n];
+  }
+  T* data() { return data_.data(); }
+  const T* data() const { return data_.data(); }
+
+ private:
+  std::vector<T> data_;
+};
+
+}  // namespace zal

@@ -1,0 +1,282 @@
+// Free-format and fixed-column reading beyond the case tables: what a
+// failed read reports, file names with slashes, the console dialogue, mixing
+// whole-line reads with value reads, and the bulk readers against the general
+// ones.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "io/recio.hpp"
+
+namespace {
+
+using recio::Fault;
+using recio::Layout;
+using recio::LineSource;
+using recio::ListReader;
+using recio::ReadResult;
+using recio::Status;
+using recio::Target;
+using recio::Text;
+
+TEST(RecioListRead, FailureSaysWhereAndWhat) {
+  LineSource src = LineSource::from_text("1 2\n3 abc 9\n7 8 9 10\n");
+  ListReader reader(src);
+  std::int32_t v[4] = {-1, -1, -1, -1};
+  const ReadResult r = reader.read_ints(v);
+  EXPECT_EQ(r.status, Status::error);
+  EXPECT_EQ(r.fault, Fault::bad_integer);
+  EXPECT_EQ(r.item, 4);
+  EXPECT_EQ(r.line, 2u);
+  EXPECT_EQ(r.token, "abc");
+  EXPECT_EQ(r.reason(), "expected a whole number");
+  EXPECT_FALSE(r);
+  EXPECT_EQ(v[2], 3);
+  EXPECT_EQ(v[3], -1);
+  // The next read starts on the following line.
+  const ReadResult again = reader.read_ints(v);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(again.line, 3u);
+  EXPECT_EQ(v[0], 7);
+  // Nothing left.
+  const ReadResult end = reader.read_ints(v);
+  EXPECT_EQ(end.status, Status::end);
+  EXPECT_EQ(end.item, 1);
+}
+
+TEST(RecioListRead, FaultKinds) {
+  struct Case {
+    const char* line;
+    bool real;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"2147483648", false, Fault::integer_overflow}, {"-2147483649", false, Fault::integer_overflow},
+      {"1.5", false, Fault::bad_integer},             {"1e40", true, Fault::real_overflow},
+      {"-3.5e38", true, Fault::real_overflow},        {"1.5e", true, Fault::bad_real},
+      {"1.5+", true, Fault::bad_real},                {"+-1", true, Fault::bad_real},
+      {"0*3", true, Fault::bad_repeat},               {"infinit", true, Fault::bad_real},
+  };
+  for (const Case& c : cases) {
+    std::int32_t i = 0;
+    float f = 0;
+    const Target t = c.real ? Target{&f} : Target{&i};
+    const ReadResult r = recio::read_list(c.line, {t});
+    EXPECT_EQ(r.status, Status::error) << c.line;
+    EXPECT_EQ(r.fault, c.fault) << c.line;
+  }
+}
+
+TEST(RecioListRead, RealForms) {
+  float v[6] = {};
+  ASSERT_TRUE(recio::read_list_floats("-1e-50 1e-40 +1.5D+2 -2-1 INF -Infinity", v));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(v[0]), 0x80000000u);  // underflow keeps the sign
+  EXPECT_EQ(v[1], 1e-40f);                                      // a subnormal is kept
+  EXPECT_EQ(v[2], 150.0f);
+  EXPECT_EQ(v[3], -0.2f);
+  EXPECT_TRUE(std::isinf(v[4]) && v[4] > 0);
+  EXPECT_TRUE(std::isinf(v[5]) && v[5] < 0);
+}
+
+// File names: with `path` a slash inside a word belongs to the word; a slash
+// that starts a word still ends the values.
+TEST(RecioListRead, PathWordsKeepTheirSlashes) {
+  std::string a = "a", b = "b";
+  const Target names[] = {Text{&a, 40, true}, Text{&b, 40, true}};
+  ReadResult r = recio::read_list("maps/basin.map  ../x/y.r2c", names);
+  EXPECT_TRUE(r);
+  EXPECT_EQ(a, "maps/basin.map");
+  EXPECT_EQ(b, "../x/y.r2c");
+
+  a = "a";
+  b = "b";
+  r = recio::read_list("c:/maps/z.map, /rest", names);
+  EXPECT_TRUE(r);
+  EXPECT_TRUE(r.slash);
+  EXPECT_EQ(a, "c:/maps/z.map");
+  EXPECT_EQ(b, "b");
+
+  // Cut to the declared width.
+  std::string shortname;
+  ASSERT_TRUE(recio::read_list("'maps/a b.map'", {Text{&shortname, 6, true}}));
+  EXPECT_EQ(shortname, "maps/a");
+}
+
+// A question and its answer alternate on the console: a read takes exactly the
+// lines it needs and leaves the rest of the input where it is.
+TEST(RecioListRead, ConsoleReadsNoFurtherThanItNeeds) {
+  std::istringstream in("3 4 extra\n\n5\n6 7\nnext answer\nlast\n");
+  LineSource console(in);
+  ListReader reader(console);
+  std::int32_t a = 0, b = 0;
+  ASSERT_TRUE(reader.read({&a, &b}));
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 4);
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "");  // the blank line is still unread
+
+  ASSERT_TRUE(reader.read({&a, &b}));  // over a line end
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 6);
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "next answer");
+
+  EXPECT_TRUE(reader.skip_record());  // "last"
+  EXPECT_TRUE(console.at_end());
+  EXPECT_EQ(reader.skip_record().status, Status::end);
+}
+
+// The map reader takes titles as whole lines and rows as values from one source.
+TEST(RecioListRead, WholeLinesAndValuesMix) {
+  LineSource src = LineSource::from_text("Title line\r\n1 2\r\n3\r\n  second title\r\n4 5 6\r\n");
+  ListReader reader(src);
+  EXPECT_EQ(src.next(), "Title line");
+  float row[3] = {};
+  ASSERT_TRUE(reader.read_floats(row));
+  EXPECT_EQ(row[2], 3.0f);
+  EXPECT_EQ(src.next(), "  second title");
+  EXPECT_EQ(src.line_no(), 4u);
+  std::int32_t ints[3] = {};
+  ASSERT_TRUE(reader.read_ints(ints));
+  EXPECT_EQ(ints[2], 6);
+  EXPECT_FALSE(src.next());
+}
+
+// read_floats/read_ints must behave exactly as read() with as many targets.
+TEST(RecioListRead, BulkReadersAgreeWithGeneralReader) {
+  const char* inputs[] = {
+      "1 2 3 4\n",        "1,,3\n4\n",         "2*5 7\n8 9\n",       "1.5d2 -0 .5e1\n1+2\n", "3*\n9\n",
+      "1 2 /\n3 4\n",     "1 x 3 4\n5 6 7 8\n", "1e40 2 3 4\n",      "1,2,\n3\n\n4\n",       "1 2\n",
+      "7 8 9 10 11 12\n", "+7,-0 , 007\n1\n",   "2147483648 1 1 1\n", "0*1 2 3 4\n",          "'1' 2 3 4\n",
+  };
+  for (const char* input : inputs) {
+    for (int pass = 0; pass < 2; ++pass) {
+      LineSource bulk_src = LineSource::from_text(input);
+      LineSource general_src = LineSource::from_text(input);
+      ListReader bulk(bulk_src), general(general_src);
+      ReadResult rb, rg;
+      std::vector<std::uint32_t> got, want;
+      if (pass == 0) {
+        float b[4] = {-9, -9, -9, -9}, g[4] = {-9, -9, -9, -9};
+        rb = bulk.read_floats(b);
+        rg = general.read({&g[0], &g[1], &g[2], &g[3]});
+        for (int k = 0; k < 4; ++k) {
+          got.push_back(std::bit_cast<std::uint32_t>(b[k]));
+          want.push_back(std::bit_cast<std::uint32_t>(g[k]));
+        }
+        // The held-line forms as well, on the first line.
+        const std::string first(input, std::string_view(input).find('\n'));
+        float hb[4] = {-9, -9, -9, -9}, hg[4] = {-9, -9, -9, -9};
+        const ReadResult hrb = recio::read_list_floats(first, hb);
+        const ReadResult hrg = recio::read_list(first, {&hg[0], &hg[1], &hg[2], &hg[3]});
+        EXPECT_EQ(hrb.status, hrg.status) << input;
+        EXPECT_EQ(hrb.item, hrg.item) << input;
+        for (int k = 0; k < 4; ++k)
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(hb[k]), std::bit_cast<std::uint32_t>(hg[k])) << input;
+      } else {
+        std::int32_t b[4] = {-9, -9, -9, -9}, g[4] = {-9, -9, -9, -9};
+        rb = bulk.read_ints(b);
+        rg = general.read({&g[0], &g[1], &g[2], &g[3]});
+        got.assign(b, b + 4);
+        want.assign(g, g + 4);
+      }
+      EXPECT_EQ(got, want) << input << " pass " << pass;
+      EXPECT_EQ(rb.status, rg.status) << input;
+      EXPECT_EQ(rb.fault, rg.fault) << input;
+      EXPECT_EQ(rb.item, rg.item) << input;
+      EXPECT_EQ(rb.line, rg.line) << input;
+      EXPECT_EQ(rb.token, rg.token) << input;
+      EXPECT_EQ(rb.slash, rg.slash) << input;
+      EXPECT_EQ(bulk_src.next(), general_src.next()) << input;  // the next read starts at the same place
+    }
+  }
+}
+
+TEST(RecioFixedRead, FieldParsers) {
+  EXPECT_EQ(recio::parse_int_field(" - 5"), -5);
+  EXPECT_EQ(recio::parse_int_field("     "), 0);
+  EXPECT_EQ(recio::parse_int_field(""), 0);
+  EXPECT_EQ(recio::parse_int_field("-"), std::nullopt);
+  EXPECT_EQ(recio::parse_int_field("1.5"), std::nullopt);
+  EXPECT_EQ(recio::parse_int_field("99999999999"), std::nullopt);
+  EXPECT_EQ(recio::parse_real_field("  1 000  ", 3), 1.0f);
+  EXPECT_EQ(recio::parse_real_field("15E2", 3), 1.5f);
+  EXPECT_EQ(recio::parse_real_field("-5", 3), -0.005f);
+  EXPECT_EQ(recio::parse_real_field("1000.", 3), 1000.0f);
+  EXPECT_EQ(recio::parse_real_field("1d2", 0), 100.0f);
+  EXPECT_EQ(recio::parse_real_field("", 3), 0.0f);
+  EXPECT_EQ(recio::parse_real_field("1e39", 0), std::nullopt);
+  EXPECT_EQ(recio::parse_real_field("inf", 0), std::nullopt);
+  EXPECT_EQ(recio::parse_real_field("0.5,", 0), std::nullopt);
+}
+
+TEST(RecioFixedRead, RowReadersAgreeWithLayouts) {
+  const char* lines[] = {"  12    12.51234", "-1.51e2  1 2", "1E+21+2 -1-1", "", "  5.  abc  1", "1.5E"};
+  for (const char* line : lines) {
+    float fast[4] = {-9, -9, -9, -9}, slow[4] = {-9, -9, -9, -9};
+    const ReadResult a = recio::read_fixed_floats(line, 4, 0, fast);
+    const ReadResult b = recio::read_fixed(line, Layout("(999f4.0)"), {&slow[0], &slow[1], &slow[2], &slow[3]});
+    EXPECT_EQ(a.status, b.status) << line;
+    EXPECT_EQ(a.item, b.item) << line;
+    EXPECT_EQ(a.token, b.token) << line;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(fast[k], slow[k]) << line << " field " << k + 1;
+  }
+  std::int32_t v[5] = {};
+  EXPECT_TRUE(recio::read_fixed_ints("12345\r", 2, v));
+  EXPECT_EQ(std::vector<std::int32_t>(v, v + 5), (std::vector<std::int32_t>{12, 34, 5, 0, 0}));
+  const ReadResult bad = recio::read_fixed_ints(" 1 a 3", 2, v);
+  EXPECT_EQ(bad.status, Status::error);
+  EXPECT_EQ(bad.item, 2);
+  EXPECT_EQ(bad.token, " a");
+}
+
+TEST(RecioFixedRead, TextsAndSkips) {
+  std::string name, rest;
+  std::int32_t n = 0;
+  ASSERT_TRUE(recio::read_fixed("abcXY12tail", Layout("(A3,2X,I2,A)"), {Text{&name, 0}, &n, Text{&rest, 0}}));
+  EXPECT_EQ(name, "abc");
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(rest, "tail");  // A without a width into a text of no fixed width: the rest of the line
+  // A into a shorter declared text: the rightmost characters of the field.
+  ASSERT_TRUE(recio::read_fixed("abcdef", Layout("(A6)"), {Text{&name, 2}}));
+  EXPECT_EQ(name, "ef");
+}
+
+// From a LineSource a layout goes on to the next line at '/' and when its
+// end is reached with targets left; from a single line that is the end.
+TEST(RecioFixedRead, RecordsContinueOnFollowingLines) {
+  std::int32_t v[5] = {};
+  const std::vector<Target> t = {&v[0], &v[1], &v[2], &v[3], &v[4]};
+  LineSource src = LineSource::from_text(" 1 2 3\n 4 5\n 6\n 7\n");
+  ASSERT_TRUE(recio::read_fixed(src, Layout("(3i2)"), t));
+  EXPECT_EQ(std::vector<std::int32_t>(v, v + 5), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+  ASSERT_TRUE(recio::read_fixed(src, Layout("(i2/i2)"), {&v[0], &v[1]}));
+  EXPECT_EQ(v[0], 6);
+  EXPECT_EQ(v[1], 7);
+  const ReadResult end = recio::read_fixed(src, Layout("(i2)"), {&v[0]});
+  EXPECT_EQ(end.status, Status::end);
+
+  const ReadResult one = recio::read_fixed(" 1 2 3 4 5", Layout("(3i2)"), t);
+  EXPECT_EQ(one.status, Status::end);
+  EXPECT_EQ(one.item, 4);
+}
+
+TEST(RecioFixedRead, MisuseIsALogicError) {
+  std::int32_t i = 0;
+  float f = 0;
+  std::string s;
+  EXPECT_THROW(recio::read_fixed("1", Layout("('x',I5)"), {&i}), std::logic_error);
+  EXPECT_THROW(recio::read_fixed("1", Layout("(I5)"), {&f}), std::logic_error);
+  EXPECT_THROW(recio::read_fixed("1", Layout("(F5.1)"), {&i}), std::logic_error);
+  EXPECT_THROW(recio::read_fixed("1", Layout("(A5)"), {&i}), std::logic_error);
+  EXPECT_THROW(recio::read_fixed("1", Layout("(I5)"), {Text{&s, 5}}), std::logic_error);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Runs the built zal in a fresh temporary folder with fixture files and
+// scripted standard input, and returns the exit status, the console text and
+// every file the folder holds afterwards.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_zal {
+
+struct RunSpec {
+  std::string fixture{};                       // folder to copy: absolute, or under tests/fixtures; "" for none
+  std::map<std::string, std::string> files{};  // more files: name -> content
+  std::string input{};                         // standard input
+  std::vector<std::string> args{};             // command-line arguments
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;                             // standard output
+  std::string err;                             // standard error
+  std::map<std::string, std::string> files{};  // the folder's files after the run
+
+  bool has(const std::string& name) const { return files.count(name) != 0; }
+  const std::string& file(const std::string& name) const;
+  // Console lines, without their line feeds.
+  std::vector<std::string> lines() const;
+};
+
+RunResult run_zal(const RunSpec& spec);
+
+// Reads a whole file; fails the test when it cannot be read.
+std::string read_file(const std::string& path);
+
+}  // namespace testing_zal

@@ -1,0 +1,198 @@
+// The set-up answers: the question path writes zal_responses.txt, the read
+// path takes the same answers back, and bad answers or files stop clearly.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "zal/answers.hpp"
+#include "support/harness.hpp"
+#include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zal {
+namespace {
+
+using testing_zal::Harness;
+using testing_zal::InTempDir;
+using testing_zal::read_file;
+using testing_zal::stop_text;
+
+void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+// The records for: map small.map, no parameter file, initials JQ, outlets
+// 1482 and 1043, inlet 482, no split, minimum slope 0.0001, no nca, no
+// elevation grids. Keys fill 30 columns (23 for the lists, 26 for counts).
+const std::string kResponses =
+    "version_#                     4\n"
+    "map_file_name                 small.map                               \n"
+    "par_file_name                 na                                      \n"
+    "initial                       JQ                                      \n"
+    "no_outlets_&_locations        2    1482    1043\n"
+    "no_inlets_&_locations         1     482\n"
+    "wetland_split_%                  0.0000000\n"
+    "split_type_1~2                2\n"
+    "min_allowed_slope                0.0001000\n"
+    "adjust_frac_y|n               n\n"
+    "nca_choice_1|2                0\n"
+    "%_to_use(choice_1)               0.0000000\n"
+    "nca_classes(1-3)(choice_2)    0\n"
+    "create_max|mean.r2c_y~n       n\n";
+
+void expect_answers(const Harness& h) {
+  EXPECT_EQ(h.v.fn1.trimmed(), "small.map");
+  EXPECT_EQ(h.s.fln[2].trimmed(), "na");
+  EXPECT_EQ(h.s.grid_header.written_by.trimmed(), "JQ");
+  EXPECT_EQ(h.v.no_outlets, 2);
+  EXPECT_EQ(h.s.lastgrid(1), 1482);
+  EXPECT_EQ(h.s.lastgrid(2), 1043);
+  EXPECT_EQ(h.v.no_inlets, 1);
+  EXPECT_EQ(h.s.inletgrid[0], 482);
+  EXPECT_EQ(h.v.split, 0.0f);
+  EXPECT_EQ(h.v.slopemin, 0.0001f);
+  EXPECT_EQ(h.s.adjust_frac, 'n');
+  EXPECT_EQ(h.s.create_elev_means, 'n');
+  EXPECT_EQ(h.s.fln[200].trimmed(), "nca.r2s");
+  EXPECT_FALSE(h.s.nca_use_frac);
+  EXPECT_EQ(h.s.nca_frac, 0.0f);
+}
+
+TEST(Answers, QuestionPathAsksAgainAfterABadAnswerAndWritesTheFile) {
+  InTempDir tmp;
+  // "two" is not a number: the question is asked again.
+  Harness h("small.map\nna\nJQ\ntwo\n2\n1482\n1043\n1\n482\n0\n0.0001\nn\nn\n");
+  read_answers(h.run);
+  expect_answers(h);
+  EXPECT_EQ(read_file("zal_responses.txt"), kResponses);
+  EXPECT_TRUE(h.said(" zal_responses.txt  NOT found"));
+  EXPECT_TRUE(h.said(" That is not a valid answer (\"two\") for the number of sub-watersheds - please try again:"));
+  EXPECT_TRUE(h.said(" Please enter the rank of           2  outlet(s):"));
+  EXPECT_TRUE(h.said(" enter outlet grid #           2"));
+  EXPECT_TRUE(h.said("split_type_1~2                2"));  // the echo of the new records
+  EXPECT_TRUE(h.said(" New zal_response.txt file written"));
+}
+
+TEST(Answers, ReadPathTakesTheSameAnswersWithoutQuestions) {
+  InTempDir tmp;
+  write("zal_responses.txt", kResponses);
+  write("small.map", "#\n");
+  Harness h;  // no input at all: only the closing pause, which goes on
+  read_answers(h.run);
+  expect_answers(h);
+  EXPECT_TRUE(h.said(" Found zal_responses.txt"));
+  EXPECT_TRUE(h.said("split_type_1|2                2"));  // the echo names the key with "|"
+  EXPECT_TRUE(h.said(" Waiting ............."));
+  EXPECT_EQ(h.out.str().find("Enter the basin"), std::string::npos);
+}
+
+TEST(Answers, ReadPathFindsRecordsByTheirKeys) {
+  InTempDir tmp;
+  write("small.map", "#\n");
+  // Records out of order, and a blank line: each value is still found by its key.
+  std::string text = kResponses;
+  const std::string outlets = "no_outlets_&_locations        2    1482    1043\n";
+  text.erase(text.find(outlets), outlets.size());
+  text += "\n" + outlets;
+  write("zal_responses.txt", text);
+  Harness h;
+  read_answers(h.run);
+  expect_answers(h);
+}
+
+TEST(Answers, OldFormatFileIsReplacedAfterTheQuestions) {
+  InTempDir tmp;
+  write("zal_responses.txt", "zalm.map\nna\n");
+  Harness h("small.map\nna\nJQ\n2\n1482\n1043\n1\n482\n0\n0.0001\nn\nn\n");
+  read_answers(h.run);
+  EXPECT_TRUE(h.said(" Old format zal_responses.txt file found"));
+  EXPECT_TRUE(h.said("  Waiting  .......  hit return to continue"));
+  EXPECT_EQ(read_file("zal_responses.txt"), kResponses);
+}
+
+TEST(Answers, WetlandSplitOptionAndNonContributingChoices) {
+  {
+    InTempDir tmp;
+    write("nca.r2s", "");
+    // An option other than 1 or 2 becomes 2 after a note and a pause.
+    Harness h("m.map\nna\nJQ\n0\n0\n25\n3\n\n0.001\ny\n1\n40\nn\n");
+    EXPECT_EQ(stop_text([&] { read_answers(h.run); }), "") << h.out.str();
+    EXPECT_EQ(h.v.split, 25.0f);
+    EXPECT_EQ(h.s.split_type, '2');
+    EXPECT_TRUE(h.said(" invaled answer"));
+    EXPECT_EQ(h.s.lastgrid(1), 0);
+    EXPECT_EQ(h.v.nca_choice, 1);
+    EXPECT_EQ(h.v.nca_use, 40.0f);
+    EXPECT_EQ(h.s.nca_frac, 0.4f);
+    EXPECT_TRUE(h.s.nca_use_frac);
+  }
+  {
+    InTempDir tmp;
+    write("nca.r2s", "");
+    Harness h("m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n2\n2\nn\n");
+    EXPECT_EQ(stop_text([&] { read_answers(h.run); }), "") << h.out.str();
+    EXPECT_EQ(h.v.nca_classcount, 2);
+    EXPECT_EQ(h.s.nca_frac, 1.0f);
+    EXPECT_FALSE(h.s.nca_use_frac);
+    EXPECT_TRUE(h.said(" You have elected to split           2  land cover classes"));
+    const std::string file = read_file("zal_responses.txt");
+    EXPECT_NE(file.find("nca_choice_1|2                2\n%_to_use(choice_1)               0.0000000\n"
+                        "nca_classes(1-3)(choice_2)    2\n"),
+              std::string::npos);
+  }
+}
+
+TEST(Answers, QuestionStops) {
+  struct Case {
+    const char* input;
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"", "no answer for the map file name on standard input"},
+      {"m.map\nna\nJQ\n", "no answer for the number of sub-watersheds on standard input"},
+      {"m.map\nna\nJQ\n101\n", "The number of outlets must be 0 to 100; found 101. Program aborted"},
+      {"m.map\nna\nJQ\n0\n3\n", "The number of inlets must be 0 to 2; found 3. Program aborted"},
+      {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n1\n100.5\n", "Program aborted @49"},
+      {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n1\n-1\n", "Program aborted @ 50"},
+      {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n2\n4\n", "Program aborted at 920"},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    write("nca.r2s", "");
+    Harness h(c.input);
+    EXPECT_EQ(stop_text([&] { read_answers(h.run); }), c.stop) << c.input;
+  }
+}
+
+TEST(Answers, BadResponsesFilesStopNamingTheRecord) {
+  const auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  struct Case {
+    std::string file;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {replace(kResponses, "small.map", "other.map"), "Program aborted @ 212"},
+      {replace(kResponses, "par_file_name                 na", "par_file_name                 basin.csv"),
+       "Program aborted @ 220"},
+      {replace(kResponses, "no_inlets_&_locations         1     482\n", ""),
+       "zal_responses.txt: no record \"no_inlets_&_locations\" (expected the number of inlets); edit or delete the "
+       "file and run again"},
+      {replace(kResponses, "2    1482    1043", "2    1482"),
+       "zal_responses.txt line 5: expected the number of outlets and that many outlet ranks after "
+       "\"no_outlets_&_locations\", found nothing"},
+      {replace(kResponses, "0.0001000", "0.0001x"),
+       "zal_responses.txt line 9: expected the minimum slope after \"min_allowed_slope\", found \"0.0001x\""},
+      {replace(kResponses, "locations        2    1482    1043", "locations      101"),
+       "The number of outlets must be 0 to 100; found 101. Program aborted"},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    write("small.map", "#\n");
+    write("zal_responses.txt", c.file);
+    Harness h;
+    EXPECT_EQ(stop_text([&] { read_answers(h.run); }), c.stop);
+  }
+}
+
+}  // namespace
+}  // namespace zal

@@ -1,0 +1,370 @@
+// The map file: kind, comment lines, header keywords, the first three grid
+// blocks with their conversions, echoes and converted copy, and the stops of
+// bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "zal/grid_blocks.hpp"
+#include "zal/map_header.hpp"
+#include "support/harness.hpp"
+#include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zal {
+namespace {
+
+using testing_zal::Harness;
+using testing_zal::InTempDir;
+using testing_zal::read_file;
+using testing_zal::stop_text;
+
+void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+const std::string kHeader =
+    "#\n"
+    "# small test map\n"
+    "#\n"
+    ":FileType map  ASCII  EnSim 1.0\n"
+    ":Projection UTM\n"
+    ":Ellipsoid GRS80\n"
+    ":Zone 17\n"
+    ":xOrigin 500000.0\n"
+    ":yOrigin 4000000.0\n"
+    ":xCount 5\n"
+    ":yCount 4\n"
+    ":xDelta 1000.0\n"
+    ":yDelta 1000.0\n"
+    ":contourInterval 10.0\n"
+    ":imperviousArea 0.0\n"
+    ":classCount 3.9\n"
+    ":elevConversion 0.3048\n"
+    ":endHeader\n";
+
+// Rows from north (row 4) to south (row 1). Row 2 of the elevations runs over
+// two lines; the fractions use commas; a third value past xcount is ignored.
+const std::string kBlocks =
+    "elevations\n"
+    "0 0 0 0 0\n"
+    "0 1000 900 800 0\n"
+    "0 700 600\n"
+    "500 0\n"
+    "0 0 300 0 0 999\n"
+    "fractions\n"
+    "0,0,0,0,0\n"
+    "0 100 100 50 0\n"
+    "0 100 100 100 0\n"
+    "0 0 0 0 0\n"
+    "directions\n"
+    "0 0 0 0 0\n"
+    "0 4 4 5 0\n"
+    "0 3 4 5 0\n"
+    "0 0 0 0 0\n";
+
+struct MapRun {
+  InTempDir tmp;
+  Harness h;
+  explicit MapRun(const std::string& map, const std::string& input = "") : h(input) {
+    write("small.map", map);
+    h.v.fn1 = "small.map";
+    h.s.fln_at(2) = "na";
+  }
+  void header() { read_map_header(h.run); }
+  void blocks() {
+    header();
+    read_first_blocks(h.run);
+  }
+  std::string file(const char* name) {
+    h.ch.close_all();
+    return read_file(name);
+  }
+};
+
+TEST(MapHeader, FreeFormatKeepsCommentsAndReadsKeywords) {
+  MapRun m(kHeader + kBlocks);
+  m.header();
+  const Store& s = m.h.s;
+  EXPECT_TRUE(m.h.v.free_format);
+  EXPECT_EQ(m.h.v.comment_lines, 3);
+  EXPECT_TRUE(s.hdrcomment[1].blank());  // comment lines shorter than 41 columns keep 40 blanks
+  EXPECT_EQ(s.coordsys.view(), "UTM       ");
+  EXPECT_EQ(s.datum.view(), "GRS80     ");
+  EXPECT_EQ(s.zone.view(), "17        ");
+  EXPECT_EQ(s.xorigin, 500000.0f);
+  EXPECT_EQ(s.yorigin, 4000000.0f);
+  EXPECT_EQ(s.xcount, 5);
+  EXPECT_EQ(s.ycount, 4);
+  EXPECT_EQ(s.xdelta, 1000.0f);
+  EXPECT_EQ(m.h.v.antype, 3.9f);
+  EXPECT_EQ(s.ntype, 2);  // int(3.9) - 1
+  EXPECT_EQ(m.h.v.elvconv, 0.3048f);
+  EXPECT_EQ(s.par_wanted, 'n');
+  // Lines 2 to 4 are echoed: their first character, then columns 41 to 80.
+  const std::string blank79(79, ' ');
+  EXPECT_TRUE(m.h.said("#" + blank79));
+  EXPECT_TRUE(m.h.said(":" + blank79));
+  EXPECT_TRUE(m.h.said(" projection=UTM       "));
+  EXPECT_TRUE(m.h.said(" xcount=           5"));
+  EXPECT_TRUE(m.h.said(" xorigin=   500000.000    "));
+  EXPECT_TRUE(m.h.said(" Number of classes stipulated =            3"));
+  EXPECT_EQ(m.file("zal_info.txt"), "#" + blank79 + "\n#" + blank79 + "\n:" + blank79 + "\n");
+  EXPECT_FALSE(std::ifstream("fort.40").good());  // no converted copy of a free-format map
+}
+
+TEST(MapHeader, ProjectionWordsAreNormalisedOrRefused) {
+  struct Case {
+    const char* word;
+    const char* coordsys;  // "" when the run stops
+  };
+  const Case cases[] = {{"LatLong", "LATLONG"}, {"Cartesian", "CARTESIAN"}, {"UTM83", "UTM83"}, {"utm", ""},
+                        {"Lambert", ""}};
+  for (const Case& c : cases) {
+    std::string header = kHeader;
+    header.replace(header.find("UTM"), 3, c.word);
+    MapRun m(header + kBlocks);
+    const std::string stop = stop_text([&] { m.header(); });
+    if (*c.coordsys) {
+      EXPECT_EQ(stop, "") << c.word;
+      EXPECT_TRUE(m.h.s.coordsys == c.coordsys) << c.word;
+    } else {
+      EXPECT_EQ(stop, "Program aborted @ 407") << c.word;
+      EXPECT_TRUE(m.h.said(" format found is ***" + std::string(c.word) + std::string(10 - std::strlen(c.word), ' ') +
+                           "***"));
+    }
+  }
+}
+
+TEST(MapHeader, BadHeadersStopNamingTheLine) {
+  const auto with = [](const std::string& from, const std::string& to) {
+    std::string h = kHeader;
+    return h.replace(h.find(from), from.size(), to) + kBlocks;
+  };
+  struct Case {
+    std::string map;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {with(":xCount 5", ":xCount"), "map file small.map line 10: expected a whole number after :xCount, found nothing"},
+      {with(":xCount 5", ":xCount five"),
+       "map file small.map line 10: expected a whole number after :xCount, found \"five\""},
+      {with(":xDelta 1000.0", ":xDelta 1.0e40"), "map file small.map line 12: expected a number after :xDelta, found \"1.0e40\""},
+      {with(":yCount 4\n", ""), "map file small.map: the header has no :yCount line before :endHeader"},
+      {with(":endHeader\n", ":EndHeader\n").substr(0, kHeader.size()),
+       "map file small.map: the header ends at line 18 without an :endHeader line"},
+      {with(":xCount 5", ":xCount -5"), "map file small.map: :xCount and :yCount must not be negative; found -5 and 4"},
+      {with(":xCount 5", ":xCount 1000000000"),
+       "map file small.map: the grid of 1000000000 x 4 cells has more cells than can be numbered (2147483647)"},
+  };
+  for (const Case& c : cases) {
+    MapRun m(c.map);
+    EXPECT_EQ(stop_text([&] { m.header(); }), c.stop);
+  }
+}
+
+TEST(MapHeader, MissingFilesStop) {
+  {
+    InTempDir tmp;
+    Harness h;
+    h.v.fn1 = "nowhere.map";
+    EXPECT_EQ(stop_text([&] { read_map_header(h.run); }), "Program aborted in zal.exe @ 324");
+    EXPECT_TRUE(h.said(" file nowhere.map" + std::string(29, ' ') + " not found"));
+  }
+  {
+    // A parameter file name not beginning with "n" must open.
+    MapRun m(kHeader + kBlocks);
+    m.h.s.fln_at(2) = "basin.csv";
+    EXPECT_EQ(stop_text([&] { m.header(); }), "program aborted in zal @ 139");
+    EXPECT_TRUE(m.h.said(" Warning: Error opening or reading fln:basin.csv" + std::string(21, ' ')));
+  }
+  {
+    // Any name beginning with "n" means no parameter file.
+    MapRun m(kHeader + kBlocks);
+    write("nbasin.csv", "");
+    m.h.s.fln_at(2) = "nbasin.csv";
+    m.header();
+    EXPECT_EQ(m.h.s.par_wanted, 'n');
+    EXPECT_TRUE(m.h.said(" zalm_par.r2c not wanted for drelmoth"));
+  }
+}
+
+TEST(MapHeader, SplitShareMustLieBetween0And100Percent) {
+  for (float split : {100.0f, 100.5f, -1.0f}) {
+    MapRun m(kHeader + kBlocks);
+    m.h.v.split = split;
+    EXPECT_EQ(stop_text([&] { m.header(); }), split == 100.0f ? "" : "Program aborted @ 483") << split;
+  }
+}
+
+TEST(MapBlocks, FreeFormatBlocksConversionsAndUtmAreas) {
+  MapRun m(kHeader + kBlocks);
+  m.h.v.slopemin = 0.0f;
+  m.blocks();
+  const Store& s = m.h.s;
+  // The first data line is row ycount; a row over two lines is read whole.
+  EXPECT_EQ(s.elv_2d(3, 2), 1000.0f * 0.3048f);
+  EXPECT_EQ(s.elv_2d(2, 2), 700.0f * 0.3048f);
+  EXPECT_EQ(s.elv_2d(2, 4), 500.0f * 0.3048f);
+  EXPECT_EQ(s.elv_2d(1, 3), 300.0f * 0.3048f);
+  EXPECT_EQ(m.h.v.elvconv, 1.0f);
+  EXPECT_EQ(m.h.v.aimpr, 100.0f);  // not above 0: the default
+  // 50 % of a 1000 m x 1000 m cell.
+  EXPECT_EQ(s.frac_2d(3, 4), 0.5f * 1.0e6f);
+  EXPECT_EQ(s.frac_2d(2, 2), 1.0e6f);
+  EXPECT_EQ(s.areamet(1, 1), 1.0e6f);
+  EXPECT_EQ(s.ch_length_2d(4, 5), 1000.0f);
+  EXPECT_EQ(s.al, 1000.0f);
+  EXPECT_EQ(s.s_2d(2, 2), 3);
+  EXPECT_EQ(s.s_2d(3, 4), 5);
+  EXPECT_EQ(m.h.v.slopemin, 1.0e-7f);
+  EXPECT_EQ(s.grid_cell_count, 20);
+
+  // The echoes: al is not known yet, so the coordinate ruler is all 0.
+  const std::string log = m.file("zal_info.txt");
+  const std::string fractions =
+      "\n"
+      " fraction of the elemement within the basin\n"
+      "   6   6    1    2    3    4    5\n"
+      "   6   6    0    0    0    0    0\n"
+      "   0   4   0.   0.   0.   0.   0.\n"
+      "   0   3   0. 100. 100.  50.   0.\n"
+      "   0   2   0. 100. 100. 100.   0.\n"
+      "   0   1   0.   0.   0.   0.   0.\n";
+  const std::string directions =
+      "\n"
+      " drainage directions\n"
+      " 1=ne,2=e,3=se,4=s,5=sw,6=w,7=nw,8=n\n"
+      "   6   6   1   2   3   4   5\n"
+      "   6   6   0   0   0   0   0\n"
+      "   0   4   0   0   0   0   0\n"
+      "   0   3   0   4   4   5   0\n"
+      "   0   2   0   3   4   5   0\n"
+      "   0   1   0   0   0   0   0\n";
+  EXPECT_NE(log.find(fractions + directions), std::string::npos) << log;
+  EXPECT_TRUE(m.h.said(" area17 allocated"));
+}
+
+TEST(MapBlocks, FixedColumnMapIsReadAndCopiedWithAKeywordHeader) {
+  const std::string map =
+      "Old style map file title\n"
+      ":Projection LATLONG\n"
+      ":Ellipsoid WGS84\n"
+      ":xOrigin -80.0\n"
+      ":yOrigin 45.0\n"
+      ":xCount 3\n"
+      ":yCount 2\n"
+      ":xDelta 30.0\n"
+      ":yDelta 30.0\n"
+      ":contourInterval 5.0\n"
+      ":imperviousArea 50.0\n"
+      ":classCount 3\n"
+      ":elevConversion 1.0\n"
+      ":endHeader\n"
+      "elevations\n"
+      "  12 123    \n"
+      " 1.5  99   7\n"
+      "fractions\n"
+      "99.6 100  50\n"
+      "   0\n"
+      "directions\n"
+      " 1 2 3\n"
+      " 8 7\n";
+  MapRun m(map);
+  m.blocks();
+  const Store& s = m.h.s;
+  EXPECT_FALSE(m.h.v.free_format);
+  EXPECT_EQ(s.elv_2d(2, 1), 12.0f);  // two blanks and 12
+  EXPECT_EQ(s.elv_2d(2, 3), 0.0f);   // four blanks
+  EXPECT_EQ(s.elv_2d(1, 1), 1.5f);
+  EXPECT_EQ(s.frac_2d(1, 2), 0.0f);  // past the end of a short line
+  EXPECT_EQ(s.s_2d(1, 3), 0);
+  const std::string copy = m.file("fort.40");
+  const std::string expected =
+      "#\n"
+      ":CoordSys           LATLONG   \n"
+      ":datum1              WGS84     \n"
+      "#\n"
+      ":xOrigin               -80.00000\n"
+      ":yOrigin                45.00000\n"
+      "#\n"
+      ":xCount                        3\n"
+      ":yCount                        2\n"
+      ":xDelta                  0.50000\n"
+      ":yDelta                  0.50000\n"
+      "#\n"
+      ":ContourInterval           5.000\n"
+      ":ImperviousArea           50.000\n"
+      ":ClassCount                    4\n"
+      ":ElevConversion            1.000\n"
+      "#                      File converted from small.map                     \n"
+      ":endHeader          \n"
+      "elevations" + std::string(70, ' ') + "\n"
+      "   12.  123.    0. \n"  // the layout's group ends with its blank
+      "    2.   99.    7. \n"
+      "fractions" + std::string(71, ' ') + "\n"
+      "  99 100  50\n"
+      "   0   0   0\n"
+      "directions" + std::string(70, ' ') + "\n"
+      " 1 2 3\n"
+      " 8 7 0\n";
+  EXPECT_EQ(copy, expected);
+}
+
+TEST(MapBlocks, LatLongCellAreasDependOnTheRow) {
+  const std::string map =
+      ":Projection LATLONG\n:xOrigin -80.0\n:yOrigin 45.0\n:xCount 2\n:yCount 3\n:xDelta 0.5\n:yDelta 0.5\n"
+      ":classCount 3\n:endHeader\n"
+      "e\n1 1\n1 1\n1 1\nf\n100 100\n100 100\n100 50\nd\n0 0\n0 0\n0 0\n";
+  MapRun m(map);
+  m.blocks();
+  const Store& s = m.h.s;
+  // Row 1 is taken at its northern edge, 45.5 degrees; row 2 at 46.0 degrees.
+  //   km per degree of latitude  = 111.136 - 0.5623 cos 2phi + 0.0011 cos 4phi
+  //   km per degree of longitude = 111.4172 cos phi - 0.094 cos 3phi + 0.0002 cos 5phi
+  //   45.5: 111.136 + 0.0098135 - 0.0010993 = 111.1447142;  78.0933477 + 0.0681852 - 0.0001351 = 78.1613978
+  //         area = 0.5 * 111.1447142 * 0.5 * 78.1613978 * 1e6 = 2.171807e9 m2
+  //   46.0: 111.136 + 0.0196240 - 0.0010973 = 111.1545267;  77.3968906 + 0.0698556 - 0.0001286 = 77.4666176
+  //         area = 0.25 * 111.1545267 * 77.4666176 * 1e6 = 2.152691e9 m2
+  EXPECT_NEAR(s.areamet(1, 1), 2.171807e9f, 2.0e4f);
+  EXPECT_NEAR(s.areamet(2, 2), 2.152691e9f, 2.0e4f);
+  EXPECT_EQ(s.areamet(1, 1), s.areamet(1, 2));
+  EXPECT_EQ(s.frac_2d(1, 2), 0.5f * s.areamet(1, 2));
+  EXPECT_EQ(s.ch_length_2d(2, 1), std::sqrt(s.areamet(2, 1)));
+  // al is the side of cell (ycount/2, xcount/2) = (1, 1).
+  EXPECT_EQ(s.al, std::sqrt(s.areamet(1, 1)));
+}
+
+TEST(MapBlocks, BadBlocksStopNamingTheRowAndLine) {
+  struct Case {
+    std::string from, to;
+    std::string record;  // the block's error record
+    std::string detail;  // the line that names the file and what was expected
+  };
+  const Case cases[] = {
+      {"0 1000 900 800 0\n", "0 1000 abc 800 0\n", "  Problems reading the elevations on line           2",
+       " map file small.map line 21: expected a number, found \"abc\" in the elevation block"},
+      {"0 100 100 50 0\n", "0 100 100 1e99 0\n", "  Problems reading the fractions in row           3",
+       " map file small.map line 27: number too large, found \"1e99\" in the fraction block"},
+      {"0 3 4 5 0\n0 0 0 0 0\n", "0 3 4 5 0\n", "  Problems reading the directions on line           1",
+       " map file small.map ends after line 33, in row 1 of the direction block"},
+  };
+  for (const Case& c : cases) {
+    std::string map = kHeader + kBlocks;
+    map.replace(map.find(c.from), c.from.size(), c.to);
+    MapRun m(map);
+    EXPECT_EQ(stop_text([&] { m.blocks(); }), " Program aborted");
+    const auto lines = m.h.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], c.record);
+    EXPECT_EQ(lines[lines.size() - 2], c.detail);
+    EXPECT_EQ(lines.back(), "");
+  }
+  // A map that ends before a block's title line.
+  MapRun m(kHeader + kBlocks.substr(0, kBlocks.find("directions")));
+  EXPECT_EQ(stop_text([&] { m.blocks(); }),
+            "map file small.map ends before the direction block: expected its title line after line 29");
+}
+
+}  // namespace
+}  // namespace zal

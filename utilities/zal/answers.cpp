@@ -1,0 +1,488 @@
+// The set-up answers: read from zal_responses.txt when it holds a current
+// file, otherwise asked on the console and written to a new zal_responses.txt
+// so that the next run asks nothing.
+#include "answers.hpp"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+
+namespace zal {
+
+namespace {
+
+using recio::FreeLine;
+using recio::Layout;
+using recio::Target;
+using recio::Text;
+
+constexpr const char* kResponses = "zal_responses.txt";
+
+bool file_exists(std::string_view name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
+// The keys of the 14 records, in file order.
+enum Record { kVersion, kMap, kPar, kInitial, kOutlets, kInlets, kSplit, kSplitType, kSlope, kAdjust, kNcaChoice,
+              kNcaUse, kNcaClasses, kElevMeans, kRecordCount };
+constexpr std::array<const char*, kRecordCount> kKeys = {
+    "version_#",      "map_file_name",        "par_file_name",  "initial",
+    "no_outlets_&_locations", "no_inlets_&_locations", "wetland_split_%", "split_type_1~2",
+    "min_allowed_slope", "adjust_frac_y|n",   "nca_choice_1|2", "%_to_use(choice_1)",
+    "nca_classes(1-3)(choice_2)", "create_max|mean.r2c_y~n"};
+
+std::string_view key30(const char* key) {
+  static thread_local FixedText<30> k;
+  k = key;
+  return k.view();
+}
+
+// A file name in a 40-column field; a longer name is written whole.
+std::string name_record(const char* key, const FileName& name) {
+  if (name.trimmed().size() <= 40) return Layout("(a30,a40)").format(key30(key), name.view());
+  return Layout("(a30,a)").format(key30(key), name.trimmed());
+}
+
+// The 14 records of the responses file. `split_key` names record 8 (the
+// console echo of the read path shows "split_type_1|2").
+std::vector<std::string> responses_records(const Run& run, const char* split_key) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+  std::vector<std::string> r;
+  r.push_back(Layout("(a26,i5)").format(key30(kKeys[kVersion]), std::int32_t{4}));
+  r.push_back(name_record(kKeys[kMap], v.fn1));
+  r.push_back(name_record(kKeys[kPar], s.fln[2]));
+  r.push_back(Layout("(a30,a40)").format(key30(kKeys[kInitial]), s.grid_header.written_by.view()));
+
+  const Layout list("(a23,<>i8)");
+  std::vector<recio::Value> outlets{key30(kKeys[kOutlets]), v.no_outlets};
+  for (int i = 1; i <= v.no_outlets; ++i) outlets.emplace_back(s.lastgrid(static_cast<std::size_t>(i)));
+  r.push_back(list.lines(outlets, std::array{v.no_outlets + 1}).front());
+  std::vector<recio::Value> inlets{key30(kKeys[kInlets]), v.no_inlets};
+  for (int i = 0; i < v.no_inlets; ++i) inlets.emplace_back(s.inletgrid[static_cast<std::size_t>(i)]);
+  r.push_back(list.lines(inlets, std::array{v.no_inlets + 1}).front());
+
+  const Layout real("(a30,f12.7)");
+  const Layout letter("(a30,a1)");
+  const Layout count("(a26,i5)");
+  // An option never asked (no wetland split) is stored as the default "2".
+  const char split_type = s.split_type == ' ' ? '2' : s.split_type;
+  r.push_back(real.format(key30(kKeys[kSplit]), v.split));
+  r.push_back(letter.format(key30(split_key), std::string_view(&split_type, 1)));
+  r.push_back(real.format(key30(kKeys[kSlope]), v.slopemin));
+  r.push_back(letter.format(key30(kKeys[kAdjust]), std::string_view(&s.adjust_frac, 1)));
+  r.push_back(count.format(key30(kKeys[kNcaChoice]), v.nca_choice));
+  r.push_back(real.format(key30(kKeys[kNcaUse]), v.nca_use));
+  r.push_back(count.format(key30(kKeys[kNcaClasses]), v.nca_classcount));
+  r.push_back(letter.format(key30(kKeys[kElevMeans]), std::string_view(&s.create_elev_means, 1)));
+  return r;
+}
+
+void say_records(Console& con, const std::vector<std::string>& records) {
+  for (const std::string& rec : records) con.raw(rec);
+}
+
+void say_lines(Console& con, std::initializer_list<std::string_view> lines) {
+  for (std::string_view l : lines) {
+    if (l.empty())
+      con.say();
+    else
+      con.say(l);
+  }
+}
+
+// The counts index fixed tables: 100 outlets, 2 inlets, 3 split classes.
+void check_outlet_count(std::int32_t n) {
+  if (n < 0 || n > 100)
+    recio::stop("The number of outlets must be 0 to 100; found " + std::to_string(n) + ". Program aborted");
+}
+void check_inlet_count(std::int32_t n) {
+  if (n < 0 || n > 2)
+    recio::stop("The number of inlets must be 0 to 2; found " + std::to_string(n) + ". Program aborted");
+}
+
+void check_nca_use(float nca_use) {
+  if (nca_use > 100.0f) recio::stop("Program aborted @49");
+  if (nca_use < 0.0f) recio::stop("Program aborted @ 50");
+}
+
+void check_nca_classcount(Console& con, std::int32_t n) {
+  if (n >= 4) {
+    con.say();
+    con.say("WHOAH!!!!");
+    con.say("3 is the maximum allowed");
+    recio::stop("Program aborted at 920");
+  }
+  if (n < 0)
+    recio::stop("The number of classes to split must be 0 to 3; found " + std::to_string(n) + ". Program aborted");
+}
+
+// An option other than "1" or "2" falls back to "2" after a note and a pause.
+void check_split_type(Store& s, Console& con) {
+  if (s.split_type == '1' || s.split_type == '2') return;
+  con.say("invaled answer");
+  con.say("default =2 assumed");
+  s.split_type = '2';
+  con.say("Please edit zal_response.txt to correct this");
+  con.pause("Hit enter to continue with this entry");
+}
+
+// The non-contributing settings that follow from the answers.
+void derive_nca(Run& run) {
+  Store& s = run.s;
+  s.fln_at(200) = "nca.r2s";
+  if (file_exists("nca.r2s") && s.adjust_frac == 'y') {
+    s.nca_frac = 1.0f;
+    if (run.v.nca_choice == 1) {
+      s.nca_frac = run.v.nca_use / 100.0f;
+      s.nca_use_frac = true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- read path
+
+class ResponsesFile {
+ public:
+  explicit ResponsesFile(const std::string& text) {
+    std::size_t pos = 0;
+    std::size_t line_no = 0;
+    while (pos < text.size()) {
+      std::size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + pos, end - pos);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      ++line_no;
+      const std::size_t start = line.find_first_not_of(" \t");
+      if (start != std::string_view::npos) {
+        const std::size_t stop = line.find_first_of(" \t,", start);
+        const std::string key(line.substr(start, stop == std::string_view::npos ? line.size() - start : stop - start));
+        if (!lines_.count(key)) lines_[key] = {line_no, std::string(stop == std::string_view::npos ? "" : line.substr(stop))};
+      }
+      pos = end + 1;
+    }
+  }
+
+  // Reads the values of the record `key` into `targets`; a missing record or
+  // value stops the run with the line and what was expected there.
+  void read(const char* key, std::span<const Target> targets, std::string_view expected) const {
+    auto it = lines_.find(key);
+    if (it == lines_.end())
+      recio::stop(std::string(kResponses) + ": no record \"" + key + "\" (expected " + std::string(expected) +
+                  "); edit or delete the file and run again");
+    const recio::ReadResult r = recio::read_list(it->second.rest, targets);
+    if (!r)
+      recio::stop(std::string(kResponses) + " line " + std::to_string(it->second.line_no) + ": expected " +
+                  std::string(expected) + " after \"" + key + "\"" +
+                  (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\""));
+  }
+
+ private:
+  struct Line {
+    std::size_t line_no;
+    std::string rest;
+  };
+  std::unordered_map<std::string, Line> lines_;
+};
+
+std::string slurp(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) recio::stop(std::string("cannot read ") + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void read_responses(Run& run, const std::string& text) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  Console& con = run.con;
+  const ResponsesFile file(text);
+
+  file.read(kKeys[kVersion], std::array<Target, 1>{&v.version_no}, "the file version");
+
+  std::string name;
+  file.read(kKeys[kMap], std::array<Target, 1>{Text{&name, 256, true}}, "the map file name");
+  v.fn1 = name;
+  if (!file_exists(v.fn1.trimmed())) {
+    con.say("file:" + std::string(v.fn1.view().substr(0, 60)));
+    con.say("not found - please check name");
+    recio::stop("Program aborted @ 212");
+  }
+
+  name.clear();
+  file.read(kKeys[kPar], std::array<Target, 1>{Text{&name, 256, true}}, "the parameter file name or na");
+  s.fln_at(2) = name;
+  if (s.fln_at(2).view().substr(0, 3) != "na " && !file_exists(s.fln_at(2).trimmed())) {
+    con.say("file not found - please check name");
+    recio::stop("Program aborted @ 220");
+  }
+
+  std::string initials;
+  file.read(kKeys[kInitial], std::array<Target, 1>{Text{&initials, 40}}, "your name or initials");
+  s.grid_header.written_by = initials;
+
+  // Outlets and inlets: the count first, then that many ranks on the same line.
+  std::array<std::int32_t, 101> list{};
+  file.read(kKeys[kOutlets], std::array<Target, 1>{&v.no_outlets}, "the number of outlets");
+  check_outlet_count(v.no_outlets);
+  std::vector<Target> targets{&list[0]};
+  for (int i = 1; i <= v.no_outlets; ++i) targets.emplace_back(&s.lastgrid(static_cast<std::size_t>(i)));
+  file.read(kKeys[kOutlets], targets, "the number of outlets and that many outlet ranks");
+  if (v.no_outlets == 0) s.lastgrid(1) = 0;
+
+  file.read(kKeys[kInlets], std::array<Target, 1>{&v.no_inlets}, "the number of inlets");
+  check_inlet_count(v.no_inlets);
+  targets.assign({&list[0]});
+  for (int i = 0; i < v.no_inlets; ++i) targets.emplace_back(&s.inletgrid[static_cast<std::size_t>(i)]);
+  file.read(kKeys[kInlets], targets, "the number of inlets and that many inlet ranks");
+
+  std::string letter;
+  auto read_letter = [&](int record, char& target, std::string_view expected) {
+    letter.clear();
+    file.read(kKeys[record], std::array<Target, 1>{Text{&letter, 1}}, expected);
+    target = letter.empty() ? ' ' : letter[0];
+  };
+  file.read(kKeys[kSplit], std::array<Target, 1>{&v.split}, "the wetland split in percent");
+  read_letter(kSplitType, s.split_type, "the split option 1 or 2");
+  file.read(kKeys[kSlope], std::array<Target, 1>{&v.slopemin}, "the minimum slope");
+  read_letter(kAdjust, s.adjust_frac, "y or n");
+  file.read(kKeys[kNcaChoice], std::array<Target, 1>{&v.nca_choice}, "the choice 1 or 2");
+  file.read(kKeys[kNcaUse], std::array<Target, 1>{&v.nca_use}, "a percentage");
+  file.read(kKeys[kNcaClasses], std::array<Target, 1>{&v.nca_classcount}, "the number of classes to split");
+  read_letter(kElevMeans, s.create_elev_means, "y or n");
+
+  // The stored answers pass the checks the questions make.
+  if (v.split > 0.0f) check_split_type(s, con);
+  if (s.adjust_frac == 'y' && v.nca_choice == 1) check_nca_use(v.nca_use);
+  if (s.adjust_frac == 'y' && v.nca_choice == 2) check_nca_classcount(con, v.nca_classcount);
+
+  derive_nca(run);
+
+  con.say();
+  say_records(con, responses_records(run, "split_type_1|2"));
+  say_lines(con, {"", "If these values are ok", "please hit enter to continue",
+                  "If not, hit ctrl_C & edit or delete zal_responses.txt", "and relaunch this program.", ""});
+  con.pause("Waiting .............");
+}
+
+// ------------------------------------------------------------- question path
+
+// Asks until the answer reads; the end of input stops the run.
+void ask(Console& con, std::string_view what, std::span<const Target> targets) {
+  for (;;) {
+    const recio::ReadResult r = con.ask(what, targets);
+    if (r) return;
+    con.say("That is not a valid answer" + (r.token.empty() ? std::string() : " (\"" + r.token + "\")") +
+            " for " + std::string(what) + " - please try again:");
+  }
+}
+
+template <class T>
+void ask_one(Console& con, std::string_view what, T& value) {
+  ask(con, what, std::array<Target, 1>{&value});
+}
+
+void ask_text(Console& con, std::string_view what, std::string& value, std::size_t width, bool path = false) {
+  value.clear();
+  ask(con, what, std::array<Target, 1>{Text{&value, width, path}});
+}
+
+char ask_letter(Console& con, std::string_view what) {
+  std::string a;
+  ask_text(con, what, a, 1);
+  return a.empty() ? ' ' : a[0];
+}
+
+void ask_nca(Run& run) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  Console& con = run.con;
+  say_lines(con, {"Do you want to incorporate", "non-contributing areas (nca)   y/n?",
+                  "To incorporate nca`s an nca.r2s file is required", ""});
+  s.adjust_frac = ask_letter(con, "the non-contributing areas question (y/n)");
+
+  s.fln_at(200) = "nca.r2s";
+  if (file_exists("nca.r2s") && s.adjust_frac == 'y') {
+    s.nca_frac = 1.0f;
+    say_lines(con, {"", "nca.r2s file found", "You have 2 choices for using the non contr. area",
+                    "1. simply reduce the value of frac for each cell", "   by it`s % non-contributing",
+                    "   No extra classes.", "   nca(s) is (are) eliminated from the modelling", "OR",
+                    "2. divide up to 3 land cover classes into contr.", "   and non-contr. using the % non-contr.",
+                    "   These will be additional classes which need to be",
+                    "   accounted for in the par file. Thus these nca`s",
+                    "   can be made to contribute during very wet years", "",
+                    "Continue with adjustment of frac?", "1 = choice # 1", "2 = choice # 2"});
+    ask_one(con, "the non-contributing area choice (1 or 2)", v.nca_choice);
+    v.nca_classcount = 0;
+    v.nca_use = 0.0f;
+    if (v.nca_choice == 1) {
+      con.say("What % of the nca would you like to use?");
+      con.say("acceptable range 0%-100%");
+      ask_one(con, "the percentage of the nca to use", v.nca_use);
+      check_nca_use(v.nca_use);
+      s.nca_frac = v.nca_use / 100.0f;
+      s.nca_use_frac = true;
+    } else if (v.nca_choice == 2) {
+      say_lines(con, {"Would you like to split any classes into ", "contributing and non-contributing?",
+                      "You can only split the first `n` classes", "in the shd file (not the map file)",
+                      "e.g. if crops & grass are the first 2", "you can split these by answering 2",
+                      "If you want to split only the first one", "enter 1  -  for no split, enter 0",
+                      "3 is the maximum", "How many?"});
+      ask_one(con, "the number of classes to split", v.nca_classcount);
+      check_nca_classcount(con, v.nca_classcount);
+      con.say(FreeLine() << "You have elected to split" << v.nca_classcount << " land cover classes");
+      con.say();
+    }
+    return;
+  }
+  if (s.adjust_frac == 'y') say_lines(con, {"", "WARNING:", "nca.2rs file not found", ""});
+  v.nca_choice = 0;
+  v.nca_classcount = 0;
+  v.nca_use = 0.0f;
+  say_lines(con, {"non-contributing areas will not be incorporated", "in the shed file", ""});
+}
+
+void ask_questions(Run& run, bool old_file) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  Console& con = run.con;
+
+  // Q0: make sure the file can be created, without touching an old one yet.
+  if (old_file) con.say("Old format zal_responses.txt file found");
+  con.say("Please create a new file by answering the following:");
+  if (std::FILE* f = std::fopen(kResponses, "a")) {
+    std::fclose(f);
+    con.say("Opened zal_responses.txt");
+    con.say();
+  } else {
+    con.say("Problem opening zal_responses.txt");
+    con.say();
+    recio::stop("Program aborted in zal @ 247");
+  }
+
+  std::string text;
+  con.say("Enter the basin (map) file name:");
+  ask_text(con, "the map file name", text, 256, true);
+  v.fn1 = text;
+
+  say_lines(con, {"Enter the parameter (par) file name ONLY", "if you need a zalm_par.r2c file for DRELMOTH",
+                  "other wise, enter:    na"});
+  ask_text(con, "the parameter file name", text, 256, true);
+  s.fln_at(2) = text;
+  con.say();
+
+  con.say("Enter your name or initials");
+  ask_text(con, "your name or initials", text, 40);
+  s.grid_header.written_by = text;
+
+  say_lines(con, {"Once you have a shd file for the whole domain", "you can extract sub-watersheds to run on their own",
+                  "I.e. you can remove downstream grids from the modelling", "Load the shd file for the whole domain",
+                  "into a grid viewer and note the rank(s)", "of the location(s) where you would like an outlet -",
+                  "normally at streamflow locations but not necessarily so", "Enter the number of sub-watersheds",
+                  "(to NOT remove downstream gridsenter 0)"});
+  ask_one(con, "the number of sub-watersheds", v.no_outlets);
+  check_outlet_count(v.no_outlets);
+  con.say();
+
+  say_lines(con, {"Enter the outlet grid rank(s) you would ", "like included in the simulation",
+                  "These should NOT be the receiving grids!!!!", ""});
+  con.say(FreeLine() << "Please enter the rank of" << v.no_outlets << " outlet(s):");
+  say_lines(con, {"", "example:  1482", "example:  1043", "example:  1899", ""});
+  for (std::int32_t i = 1; i <= v.no_outlets; ++i) {
+    con.say(FreeLine() << "enter outlet grid #" << i);
+    ask_one(con, "outlet grid #" + std::to_string(i), s.lastgrid(static_cast<std::size_t>(i)));
+  }
+  if (v.no_outlets == 0) s.lastgrid(1) = 0;
+
+  say_lines(con, {"Similarly,", "Upstream watersheds can be removed from the modelling",
+                  "Enter the number of inlet grids", "To use the all upstream watershes enter 0",
+                  "OR enter the no of grids where upstream area is NOT", "to be modelled:"});
+  ask_one(con, "the number of inlet grids", v.no_inlets);
+  check_inlet_count(v.no_inlets);
+  say_lines(con, {"", "Enter the inlet grid rank(s) you would ", "like to use for the simulation",
+                  "These would normally be streamgage locations", "where you could add inflow to be routed downstream",
+                  "using either the str or div files", ""});
+  con.say(FreeLine() << "Please enter the rank of" << v.no_inlets << " inlet(s) ");
+  say_lines(con, {"", " example:   482", " example:    43", " example:    99", ""});
+  for (std::int32_t i = 1; i <= v.no_inlets; ++i) {
+    con.say(FreeLine() << "enter inlet grid #" << i);
+    ask_one(con, "inlet grid #" + std::to_string(i), s.inletgrid[static_cast<std::size_t>(i - 1)]);
+  }
+  con.say();
+
+  say_lines(con, {"Enter the split: % of wetland coupled to channel", "only if you have two identical sets of wetland ",
+                  "land cover grids as the 2 classes before the ", "water class in the land use section of the map file",
+                  "Enter 0 if you have just 1 block of wetland cover", "", "Split = ?"});
+  ask_one(con, "the wetland split", v.split);
+  if (v.split > 0.0f) {
+    say_lines(con, {"", "NEW  June 22/11", "Wetland split options:", "Option 1: Old way - split % of wetland - 1% minimum",
+                    "Option 2: New way - split % =  max % wetland coupled",
+                    "                  - wetland >  split % not coupled",
+                    "                  - wetland <= split % all coupled", "", "Enter 1 or 2"});
+    s.split_type = ask_letter(con, "the wetland split option (1 or 2)");
+    con.say("You have entered " + std::string(1, s.split_type));
+    check_split_type(s, con);
+  }
+
+  say_lines(con, {"", " Often DEM have flat spots filled and you end up with", " unwanted flat spots in your river profile",
+                  " It causes severe flattening of the hydrographs", " Enter the minimum allowable river slope",
+                  " that you have in your sustem - e.g. 0.0001", " Min accepted value = 0.0000001",
+                  " Max value accepted is 1.0 (45 degrees!)", ""});
+  ask_one(con, "the minimum allowable river slope", v.slopemin);
+
+  ask_nca(run);
+
+  say_lines(con, {"Do you want to create  new", "elev_means.r2c & elev_max.r2c files   y/n?",
+                  "To create these files, a dem.2rs file is required", "which can be created in GK by saving the dem",
+                  "as an r2s file", ""});
+  s.create_elev_means = ask_letter(con, "the elevation grids question (y/n)");
+  if (file_exists("dem.r2s"))
+    say_lines(con, {"", "A DEM file has been found", "so mean grid elevations will be calculated",
+                    "and written to a files: elev_means.r2c", "These mean elevations will be used for lapse rate",
+                    "adjustments to temperature & precip if left in", "the basin directory", ""});
+
+  const std::vector<std::string> records = responses_records(run, kKeys[kSplitType]);
+  say_lines(con, {"", "A new (Ver. 4) zal_resonse.txt file will be created", "Any old file will be overwritted with:", ""});
+  say_records(con, records);
+  con.say();
+
+  if (file_exists(kResponses)) {
+    say_lines(con, {"", "If you wish to keep the existing zal_responses.txt,", "file, please move it now"});
+    con.pause(" Waiting  .......  hit return to continue");
+  }
+
+  if (!run.ch.open_write(channel::short_lived, kResponses)) {
+    con.say("Problems opening zal_responses.txt");
+    con.say("Please ensure the file is not already open");
+    con.pause("hit enter to continue - look for fort.99");
+  }
+  for (const std::string& rec : records) run.ch.write(channel::short_lived, rec);
+  run.ch.close(channel::short_lived);
+  con.say();
+  con.say("New zal_response.txt file written");
+}
+
+}  // namespace
+
+void read_answers(Run& run) {
+  Console& con = run.con;
+  std::string first_word = "junk";
+  std::string text;
+  const bool found = file_exists(kResponses);
+  if (found) {
+    con.say("Found zal_responses.txt");
+    text = slurp(kResponses);
+    std::string word;
+    if (recio::read_list(text.substr(0, text.find('\n')), std::array<Target, 1>{Text{&word, 80}})) first_word = word;
+  } else {
+    con.say("zal_responses.txt  NOT found");
+  }
+  if (first_word.substr(0, 9) == "version_#")
+    read_responses(run, text);
+  else
+    ask_questions(run, found);
+}
+
+}  // namespace zal

@@ -1,0 +1,351 @@
+// Opening the map file and the run's side files, telling the map file's kind
+// (free format or fixed columns) and reading its keyword header.
+#include "map_header.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "map_file.hpp"
+
+namespace zal {
+
+namespace {
+
+using recio::FreeLine;
+using recio::Layout;
+using recio::Target;
+using recio::Text;
+
+bool file_exists(std::string_view name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
+void open_map_file(Run& run) {
+  Console& con = run.con;
+  const FileName& fn1 = run.v.fn1;
+  if (!file_exists(fn1.trimmed())) {
+    con.say("file " + std::string(fn1.view().substr(0, 40)) + " not found");
+    con.say();
+    recio::stop("Program aborted in zal.exe @ 324");
+  }
+  if (!run.ch.open_read(channel::map_file, std::string(fn1.trimmed()))) {
+    con.say(" Unable to open the file " + std::string(fn1.view()));
+    con.say(" Are you in the proper directory?");
+    con.say(" Did you enter the proper map file name?");
+    con.say(" Does the file you named exist?");
+    con.say();
+    recio::stop(" Program aborted");
+  }
+}
+
+void open_parameter_file(Run& run) {
+  Store& s = run.s;
+  Console& con = run.con;
+  if (s.fln_at(2)[0] == 'n') {
+    con.say("zalm_par.r2c not wanted for drelmoth");
+    s.par_wanted = 'n';
+    return;
+  }
+  std::ifstream par{std::string(s.fln_at(2).trimmed())};
+  if (!par) {
+    const int code = errno;
+    con.say("Problems on unit 32");
+    con.raw(Layout("(' Warning: Error opening or reading fln:',a30/' Probable cause: missing basin/zalm.par input file')")
+                .format(s.fln_at(2).view().substr(0, 30)));
+    con.say(FreeLine() << "iostat code =" << static_cast<std::int32_t>(code));
+    recio::stop("program aborted in zal @ 139");
+  }
+  s.par_wanted = 'y';
+}
+
+// Removes a stale output of older versions, with a note and a pause.
+void delete_stale(Console& con, const char* name, std::string_view note1, std::string_view note2) {
+  if (!file_exists(name)) return;
+  std::error_code ec;
+  std::filesystem::remove(name, ec);
+  con.say(note1);
+  con.say(note2);
+  con.say();
+  con.pause("hit enter to continue");
+}
+
+void open_side_file(Run& run, int ch, const char* name, std::string_view problem) {
+  if (run.ch.open_write(ch, name)) return;
+  run.con.say(problem);
+  run.con.say(" Possible cause: file open or read only");
+  run.con.say();
+  recio::stop(" Program ZAL aborted");
+}
+
+void open_side_files(Run& run) {
+  delete_stale(run.con, "new.map", "existing new.map file deleted", "replaced by new_format.map ");
+  open_side_file(run, channel::new_format_shd, "new_format.shd", " Problems opening the NEW1.SHD file ");
+  delete_stale(run.con, "new.shd", "existing new.txt file deleted", "replaced by new_format.map and old_format.map");
+  open_side_file(run, channel::old_format_shd, "old_format.shd", " Problems opening the NEW.SHD file ");
+  open_side_file(run, channel::run_log, "zal_info.txt", " Problems opening the zal.err file ");
+}
+
+// A line read with (a1,a79) into a one-character and a 40-character field:
+// the 40 characters are columns 41 to 80 of the line.
+Text40 comment_field(std::string_view line) {
+  Text40 t;
+  if (line.size() > 40) t = line.substr(40, std::min<std::size_t>(line.size() - 40, 40));
+  return t;
+}
+
+// Reads the leading comment lines of a free-format map file into hdrcomment.
+void read_comments(Run& run, MapFile& map) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  Console& con = run.con;
+
+  const auto first = map.source().next();
+  const char c0 = first && !first->empty() ? (*first)[0] : ' ';
+  if (c0 != '#' && c0 != ':') return;  // fixed columns
+
+  std::size_t k = 1;
+  s.hdrcomment[k] = comment_field(first ? *first : std::string_view{});
+  con.say();
+  con.say("Keyword-header free format map file expected");
+  con.say();
+  v.free_format = true;
+  char c = c0;
+  const Layout echo("(a1,a79)");
+  while (c == '#') {
+    ++k;
+    if (k >= s.hdrcomment.size())
+      recio::stop("map file " + map.name() + ": more than 999 comment lines at its start; at most 999 can be kept");
+    const auto line = map.source().next();
+    c = line && !line->empty() ? (*line)[0] : ' ';
+    s.hdrcomment[k] = comment_field(line ? *line : std::string_view{});
+    const std::string rec = echo.format(std::string_view(&c, 1), s.hdrcomment[k].view());
+    run.ch.write(channel::run_log, rec);
+    con.raw(rec);
+    if (!line) {
+      con.say(FreeLine() << "error on line " << static_cast<std::int32_t>(k) << " of file" << v.fn1.view());
+      con.say("Please update ZAL.EXE");
+      con.say();
+      recio::stop("Program aborted in ZAL @ 237");
+    }
+  }
+  v.comment_lines = static_cast<std::int16_t>(k - 1);
+}
+
+// The header keywords, the number of characters compared, and where the value goes.
+struct Keyword {
+  std::string_view word;
+  enum Kind { text, real, integer } kind;
+  const char* expected;
+};
+
+// Reads the header keywords up to ":endHeader".
+void read_keywords(Run& run, MapFile& map) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  enum Slot { projection, coordsys, ellipsoid, datum, zone, xorigin, yorigin, xcount, ycount, xdelta, ydelta,
+              contour, impervious, classes, elevconv, slot_count };
+  static constexpr Keyword kKeywords[slot_count] = {
+      {":Projection", Keyword::text, "a projection word"},
+      {":CoordSys", Keyword::text, "a projection word"},
+      {":Ellipsoid", Keyword::text, "an ellipsoid word"},
+      {":Datum", Keyword::text, "a datum word"},
+      {":Zone", Keyword::text, "a zone"},
+      {":xOrigin", Keyword::real, "a number"},
+      {":yOrigin", Keyword::real, "a number"},
+      {":xCount", Keyword::integer, "a whole number"},
+      {":yCount", Keyword::integer, "a whole number"},
+      {":xDelta", Keyword::real, "a number"},
+      {":yDelta", Keyword::real, "a number"},
+      {":contourInterval", Keyword::real, "a number"},
+      {":imperviousArea", Keyword::real, "a number"},
+      {":classCount", Keyword::real, "a number"},
+      {":elevConversion", Keyword::real, "a number"},
+  };
+  bool seen[slot_count] = {};
+  std::string word, text;
+  const auto target = [&](int slot) -> Target {
+    switch (slot) {
+      case xorigin: return &s.xorigin;
+      case yorigin: return &s.yorigin;
+      case xcount: return &s.xcount;
+      case ycount: return &s.ycount;
+      case xdelta: return &s.xdelta;
+      case ydelta: return &s.ydelta;
+      case contour: return &v.cintv;
+      case impervious: return &v.aimpr;
+      case classes: return &v.antype;
+      case elevconv: return &v.elvconv;
+      default: return Text{&text, 10};
+    }
+  };
+
+  FixedText<80> line;
+  while (line.view().substr(0, 10) != ":endHeader") {
+    const auto next = map.source().next();
+    if (!next)
+      recio::stop("map file " + map.name() + ": the header ends at line " + std::to_string(map.source().line_no()) +
+                  " without an :endHeader line");
+    line = *next;
+    for (int slot = 0; slot < slot_count; ++slot) {
+      const Keyword& kw = kKeywords[slot];
+      if (line.view().substr(0, kw.word.size()) != kw.word) continue;
+      text.clear();
+      const Target targets[2] = {Text{&word, 50}, target(slot)};
+      const recio::ReadResult r = recio::read_list(line.trimmed(), targets);
+      if (!r)
+        recio::stop("map file " + map.name() + " line " + std::to_string(map.source().line_no()) + ": expected " +
+                    kw.expected + " after " + std::string(kw.word) +
+                    (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\""));
+      seen[slot] = true;
+      switch (slot) {
+        case projection: case coordsys: s.coordsys = text; break;
+        case ellipsoid: case datum: s.datum = text; break;
+        case zone: s.zone = text; break;
+        default: break;
+      }
+    }
+  }
+
+  // Every later step depends on the geometry and the class count.
+  for (int slot : {xorigin, yorigin, xcount, ycount, xdelta, ydelta, classes}) {
+    if (!seen[slot])
+      recio::stop("map file " + map.name() + ": the header has no " + std::string(kKeywords[slot].word) +
+                  " line before :endHeader");
+  }
+}
+
+void check_projection(Run& run) {
+  Store& s = run.s;
+  Console& con = run.con;
+  if (s.coordsys == "LatLong") s.coordsys = "LATLONG";
+  if (s.coordsys == "Cartesian") s.coordsys = "CARTESIAN";
+  const std::string_view c = s.coordsys.view();
+  if (c.substr(0, 3) == "UTM" || c.substr(0, 9) == "CARTESIAN" || c.substr(0, 7) == "LATLONG" ||
+      c.substr(0, 7) == "LatLong")
+    return;
+  con.say(" Valid format");
+  con.say("(UTM, CARTESIAN, LatLong or LATLONG) not found");
+  con.say("format found is ***" + std::string(c) + "***");
+  con.say();
+  con.say("If wrong, please assign a Projection (coordsys)");
+  con.say("in your grid viewer");
+  con.say();
+  recio::stop("Program aborted @ 407");
+}
+
+void check_counts(Run& run, const MapFile& map) {
+  const Store& s = run.s;
+  const float antype = run.v.antype;
+  if (s.xcount < 0 || s.ycount < 0)
+    recio::stop("map file " + map.name() + ": :xCount and :yCount must not be negative; found " +
+                std::to_string(s.xcount) + " and " + std::to_string(s.ycount));
+  const long long cells = static_cast<long long>(s.xcount) * s.ycount;
+  if (cells > std::numeric_limits<std::int32_t>::max())
+    recio::stop("map file " + map.name() + ": the grid of " + std::to_string(s.xcount) + " x " +
+                std::to_string(s.ycount) + " cells has more cells than can be numbered (2147483647)");
+  if (!(std::fabs(antype) < 1.0e6f))
+    recio::stop("map file " + map.name() + ": :classCount must be a class count; found " +
+                std::string((FreeLine() << antype).str()));
+}
+
+void echo_header(Run& run) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+  Console& con = run.con;
+  con.say(FreeLine() << "projection=" << s.coordsys.view());
+  con.say(FreeLine() << "datum1=" << s.datum.view());
+  con.say(FreeLine() << "zone=" << s.zone.view());
+  con.say(FreeLine() << "xorigin=" << s.xorigin);
+  con.say(FreeLine() << "yorigin=" << s.yorigin);
+  con.say(FreeLine() << "xcount=" << s.xcount);
+  con.say(FreeLine() << "ycount=" << s.ycount);
+  con.say(FreeLine() << "xdelta=" << s.xdelta);
+  con.say(FreeLine() << "ydelta=" << s.ydelta);
+  con.say(FreeLine() << "cintv=" << v.cintv);
+  con.say(FreeLine() << "aimpr=" << v.aimpr);
+  con.say(FreeLine() << "antype=" << v.antype);
+  con.say(FreeLine() << "elvconv=" << v.elvconv);
+}
+
+// The keyword header of the converted copy of a fixed-column map file.
+void write_converted_header(Run& run) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+  const auto put = [&](const std::string& rec) { run.ch.write(channel::converted_map, rec); };
+  const bool latlong = s.coordsys == "LATLONG";
+  const bool utm = s.coordsys == "UTM";
+  put(Layout("('#',a80)").format());
+  put(Layout("(':CoordSys           ',a10)").format(s.coordsys.view()));
+  if (utm || latlong) put(Layout("(':datum1              ',a10)").format(s.datum.view()));
+  if (utm) put(Layout("(':Zone               ',a10)").format(s.zone.view()));
+  put("#");
+  if (latlong) {
+    put(Layout("(':xOrigin            ',f12.5)").format(s.xorigin));
+    put(Layout("(':yOrigin            ',f12.5)").format(s.yorigin));
+  } else {
+    put(Layout("(':xOrigin            ',f12.3)").format(s.xorigin));
+    put(Layout("(':yOrigin            ',f12.3)").format(s.yorigin));
+  }
+  put("#");
+  put(Layout("(':xCount             ',i12)").format(s.xcount));
+  put(Layout("(':yCount             ',i12)").format(s.ycount));
+  if (latlong) {
+    put(Layout("(':xDelta             ',f12.5)").format(s.xdelta / 60.0f));
+    put(Layout("(':yDelta             ',f12.5)").format(s.ydelta / 60.0f));
+  } else {
+    put(Layout("(':xDelta             ',f12.3)").format(s.xdelta));
+    put(Layout("(':yDelta             ',f12.3)").format(s.ydelta));
+  }
+  put("#");
+  put(Layout("(':ContourInterval    ',f12.3)").format(v.cintv));
+  put(Layout("(':ImperviousArea     ',f12.3)").format(v.aimpr));
+  put(Layout("(':ClassCount         ',i12)").format(static_cast<std::int32_t>(v.antype) + 1));
+  put(Layout("(':ElevConversion     ',f12.3)").format(v.elvconv));
+  put(Layout("('#            ',2a30)").format(std::string_view("          File converted from "),
+                                               v.fn1.view().substr(0, 30)));
+  put(Layout("(':endHeader          ')").format());
+}
+
+}  // namespace
+
+void read_map_header(Run& run) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  Console& con = run.con;
+
+  open_map_file(run);
+  open_parameter_file(run);
+  open_side_files(run);
+
+  MapFile map(run);
+  v.free_format = false;
+  allocate_hdrcomments(s);
+  read_comments(run, map);
+  map.source().rewind();
+  read_keywords(run, map);
+
+  check_projection(run);
+  check_counts(run, map);
+  echo_header(run);
+  s.ntype = static_cast<std::int32_t>(v.antype) - 1;
+
+  v.split = v.split / 100.0f;
+  if (v.split > 1.0f || v.split < 0.0f) {
+    con.say("value for split is outside acceptable range");
+    con.say();
+    recio::stop("Program aborted @ 483");
+  }
+
+  con.say("Number of classes now includes the impervious class");
+  con.say(FreeLine() << "Number of classes stipulated = " << s.ntype + 1);
+  con.say("Is this correct?");
+  con.say();
+  con.pause(" Hit enter to continue");
+
+  if (!v.free_format) write_converted_header(run);
+}
+
+}  // namespace zal
