@@ -1,0 +1,46 @@
+#include "outlets.hpp"
+
+namespace zal {
+
+namespace {
+
+void outside_watershed(Console& con, const Store& s, std::int32_t rank) {
+  con.say("It looks like you have picked a lastgrid outside");
+  con.say("the original modelled watershed - in one of the ");
+  con.say("receiving grids. Please reselect more upstream");
+  con.say(recio::FreeLine() << "na,naa,lastgrid" << s.na << s.naa << rank);
+  con.say();
+}
+
+}  // namespace
+
+void set_outlets(Run& run) {
+  Store& s = run.s;
+  if (s.lastgrid(1) == 0) {
+    s.lastgrid(1) = s.na;
+    run.v.no_outlets = 1;
+    return;
+  }
+  run.ch.write(channel::run_log, " revised outlet grids to receiving grids:");
+  bool failed = false;
+  for (std::int32_t k = 1; k <= run.v.no_outlets; ++k) {
+    std::int32_t& outlet = s.lastgrid(static_cast<std::size_t>(k));
+    // A chosen rank must be a ranked cell of the watershed, not a receiving cell.
+    if (outlet < 1 || outlet > s.naa) {
+      outside_watershed(run.con, s, outlet);
+      failed = true;
+      continue;
+    }
+    const std::int32_t next = s.next_2d(s.yyy(static_cast<std::size_t>(outlet)), s.xxx(static_cast<std::size_t>(outlet)));
+    run.ch.write(channel::run_log, (recio::FreeLine() << k << outlet << " > " << next).str());
+    outlet = next;
+    if (outlet > s.na) {
+      outside_watershed(run.con, s, outlet);
+      failed = true;
+    }
+  }
+  run.ch.write(channel::run_log, "");
+  if (failed) recio::stop("Program aborted");
+}
+
+}  // namespace zal
