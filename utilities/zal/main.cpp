@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "answers.hpp"
+#include "drainage_order.hpp"
 #include "grid_blocks.hpp"
 #include "map_header.hpp"
+#include "outlets.hpp"
 #include "run.hpp"
 
 namespace {
@@ -14,6 +16,8 @@ void run_sequence(zal::Run& run, std::optional<std::string_view> arg) {
   zal::read_answers(run);
   zal::read_map_header(run);
   zal::read_first_blocks(run);
+  zal::order_drainage(run);
+  zal::set_outlets(run);
   zal::run_ending(run);
 }
 
