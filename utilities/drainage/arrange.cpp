@@ -49,6 +49,10 @@ std::size_t digit(std::uint32_t key, int d) { return (key >> (d * kDigitBits)) &
 
 bool ranked(float elevation) { return elevation > 0.0f; }  // false for NaN
 
+// Cells are visited in rank order, scattered over the grid: the loops ask for
+// the cell this many ranks ahead early, so that large grids do not wait on memory.
+constexpr std::int32_t kLookAhead = 16;
+
 struct RankCounts {
   std::size_t ranked = 0;   // cells above 0
   std::size_t no_area = 0;  // those of them without basin area
@@ -94,6 +98,7 @@ const std::uint32_t* rank_order(const Grid<float>& elv, const Histograms& histog
     std::array<std::size_t, kBuckets> next{};
     for (std::size_t b = 1; b < kBuckets; ++b) next[b] = next[b - 1] + histogram[b - 1];
     for (std::size_t i = 0; i < count; ++i) {
+      if (i + kLookAhead < count) __builtin_prefetch(elevation + from[i + kLookAhead]);
       const std::uint32_t pos = from[i];
       to[next[digit(descending_key(elevation[pos]), d)]++] = pos;
     }
@@ -130,7 +135,9 @@ void rank_cells(Store& s) {
   const std::uint32_t* ordered = rank_order(s.elv_2d, histograms, order, scratch);
 
   const std::size_t stride = s.elv_2d.stride();
+  std::int32_t* ranks = s.rank_2d.data();
   for (std::size_t k = 0; k < counts.ranked; ++k) {
+    if (k + kLookAhead < counts.ranked) __builtin_prefetch(ranks + ordered[k + kLookAhead], 1);
     const std::uint32_t pos = ordered[k];  // read before yyy(k + 1), which may share its storage, is set
     const auto row = static_cast<std::int32_t>(pos / stride);
     const auto col = static_cast<std::int32_t>(pos % stride);
@@ -185,7 +192,15 @@ void accumulate(const Store& s, const Grid<float>& inflows, const Grid<float>& a
   assert(area.stride() == total.stride() && inflows.stride() == total.stride());
   const auto offset = inflow_offsets(total.stride());
   float* totals = total.data();
+  const float* marks = inflows.data();
   for (std::int32_t n = 1; n <= s.naa; ++n) {
+    if (n + kLookAhead <= s.naa) {
+      const auto ahead = static_cast<std::ptrdiff_t>(total.index(s.yyy(static_cast<std::size_t>(n + kLookAhead)),
+                                                                 s.xxx(static_cast<std::size_t>(n + kLookAhead))));
+      __builtin_prefetch(marks + ahead);
+      __builtin_prefetch(area.data() + ahead);
+      __builtin_prefetch(totals + ahead, 1);
+    }
     const std::int32_t row = s.yyy(static_cast<std::size_t>(n));
     const std::int32_t col = s.xxx(static_cast<std::size_t>(n));
     const auto cell = static_cast<std::ptrdiff_t>(total.index(row, col));
@@ -193,7 +208,7 @@ void accumulate(const Store& s, const Grid<float>& inflows, const Grid<float>& a
     if (row == 1 || col == 1 || row == s.ycount || col == s.xcount) {
       console.say(kEdgeWarning);
     } else {
-      const auto bits = static_cast<unsigned>(inflows.data()[cell]);
+      const auto bits = static_cast<unsigned>(marks[cell]);
       for (std::size_t k = 0; k < kInflows.size(); ++k)
         if ((bits >> k) & 1u) sum += totals[cell + offset[k]];
     }
