@@ -1,15 +1,20 @@
 #include "drainage_order.hpp"
 
-#include <filesystem>
+#include <algorithm>
 
 #include "drainage/arrange.hpp"
 #include "drainage/grade.hpp"
+#include "drainage/non_ca.hpp"
+#include "terrain.hpp"
 
 namespace zal {
 
 namespace {
 
-// The non-contributing-area answer: switched off unless it was asked for.
+// The non-contributing-area answer: switched off unless it was asked for;
+// otherwise the share of every cell from nca.r2s, and the contributing area
+// of each cell with basin area: its area less the share of it that is used,
+// never below one square metre. Cells without basin area keep 0.
 void apply_non_contributing_share(Run& run) {
   Store& s = run.s;
   if (s.adjust_frac != 'y') {
@@ -20,26 +25,13 @@ void apply_non_contributing_share(Run& run) {
     s.nca_use_frac = false;
     return;
   }
-  // Without the raster there is no share to take off.
-  if (!std::filesystem::exists("nca.r2s")) s.nca_use_frac = false;
-}
-
-// The terrain raster: a missing raster that was asked for is a warning.
-void aggregate_terrain(Run& run) {
-  const bool exists = std::filesystem::exists("dem.r2s");
-  if (run.s.create_elev_means != 'y') return;
-  if (!exists) {
-    Console& con = run.con;
-    con.say();
-    con.say("WARNING:");
-    con.say("The file dem.r2s is NOT found");
-    con.say("so the elv_means.r2c file can not be created.");
-    con.say("The implication is that lapse rate computations will");
-    con.say("be based on the channel elevations and not the mean");
-    con.say("grid elevations");
-    con.say();
-    con.pause("Program pause in zal @ 1017 - hit enter to continue");
-  }
+  non_ca(s, run.con, run.ch);
+  if (!s.nca_use_frac) return;
+  for (int i = 1; i <= s.ycount; ++i)
+    for (int j = 1; j <= s.xcount; ++j) {
+      const float frac = s.frac_2d(i, j);
+      if (frac > 0.0f) s.frac_nca_2d(i, j) = std::max(1.0f, frac * (1.0f - s.nca(i, j) * s.nca_frac));
+    }
 }
 
 }  // namespace

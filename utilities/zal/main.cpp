@@ -4,6 +4,7 @@
 
 #include "answers.hpp"
 #include "drainage_order.hpp"
+#include "elevation_grids.hpp"
 #include "grid_blocks.hpp"
 #include "map_header.hpp"
 #include "outlets.hpp"
@@ -18,6 +19,7 @@ void run_sequence(zal::Run& run, std::optional<std::string_view> arg) {
   zal::read_first_blocks(run);
   zal::order_drainage(run);
   zal::set_outlets(run);
+  zal::write_elevation_grids(run);
   zal::run_ending(run);
 }
 

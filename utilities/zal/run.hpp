@@ -41,6 +41,10 @@ struct RunValues {
   // Cell areas.
   float centre_width_km = 0.0f;   // LATLONG maps only
   float centre_height_km = 0.0f;
+
+  // Trimming: empty rows and columns left out of the grid outputs.
+  std::int32_t rows_removed_south = 0, rows_removed_north = 0;
+  std::int32_t cols_removed_west = 0, cols_removed_east = 0;
 };
 
 struct Run {

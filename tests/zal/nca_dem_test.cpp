@@ -1,0 +1,171 @@
+// A watershed with both optional rasters: the non-contributing shares and
+// contributing areas from nca.r2s, the terrain grids from dem.r2s.
+//
+// The fixture nca_dem: 5 x 4 cells of 1000 m; six basin cells (rows 2-3,
+// columns 2-4) drain to row 2, column 3, and on into the receiving cell in
+// row 1, column 3. nca.r2s has 500 m pixels, two by two to a cell: all four
+// of cell (2,2) are 0, one of cell (2,3), one no-data pixel in cell (1,1),
+// every other pixel 1. dem.r2s has 500 m points, two by two to a cell, and an
+// eleventh column on the eastern edge of the grid (5000, outside the grid).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zal/answers.hpp"
+#include "zal/drainage_order.hpp"
+#include "zal/grid_blocks.hpp"
+#include "zal/map_header.hpp"
+#include "support/harness.hpp"
+#include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zal {
+namespace {
+
+using testing_zal::Harness;
+using testing_zal::InTempDir;
+using testing_zal::read_file;
+using testing_zal::run_zal;
+
+const std::string kFixture = std::string(ZAL_FIXTURES) + "/nca_dem";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> r;
+  std::istringstream ss(text);
+  for (std::string l; std::getline(ss, l);) r.push_back(l);
+  return r;
+}
+
+std::string pad(std::string s, std::size_t width) {
+  s.resize(std::max(s.size(), width), ' ');
+  return s;
+}
+
+// The header of an elevation grid of the fixture, the creation date aside.
+std::vector<std::string> elevation_header(const std::string& name) {
+  const std::string hash = pad("#", 40);
+  return {
+      std::string(40, '#'),
+      pad(":FileType r2c  ASCII  EnSim 1.0", 40),
+      hash,
+      pad("# DataType               2D Rect Cell", 40),
+      hash,
+      pad(":Application             QUILDARN", 40),
+      pad(":Version                 2.1.23", 40),
+      pad(":WrittenBy          quildarn/zal", 60),
+      ":Weight used                       0",
+      "(date)",
+      hash,
+      "#" + std::string(39, '-'),
+      hash,
+      pad(":Name               " + name, 60),
+      hash,
+      ":Projection         UTM       ",
+      ":Ellipsoid          GRS80     ",
+      ":Zone                             17",
+      hash,
+      ":xOrigin                 500000.0000",
+      ":yOrigin                4000000.0000",
+      hash,
+      ":SourceFile                   dem.r2s                       ",
+      hash,
+      ":AttributeName    1 Class    1",
+      hash,
+      ":xCount                            5",
+      ":yCount                            4",
+      ":xDelta                    1000.0000",
+      ":yDelta                    1000.0000",
+      hash,
+      ":SampleTime         unknown     unknown   ",
+      hash,
+      hash,
+      pad(":endHeader", 40),
+  };
+}
+
+void expect_grid(const std::string& text, const std::string& name, const std::vector<std::string>& rows) {
+  SCOPED_TRACE(name);
+  auto lines = lines_of(text);
+  const auto header = elevation_header(name);
+  ASSERT_EQ(lines.size(), header.size() + rows.size());
+  std::string date = lines[9];
+  std::replace_if(date.begin() + 20, date.end(), [](char ch) { return ch >= '0' && ch <= '9'; }, 'd');
+  EXPECT_EQ(date, ":CreationDate       dddd-dd-dd  dd:dd");
+  lines[9] = "(date)";
+  for (std::size_t k = 0; k < header.size(); ++k) EXPECT_EQ(lines[k], header[k]) << "line " << k + 1;
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(lines[header.size() + k], rows[k]) << "row " << k + 1;
+}
+
+TEST(NcaDemRun, BothRastersGiveSharesPointsAndElevationGrids) {
+  const auto r = run_zal({.fixture = kFixture});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+  // nca.xyz: one record per cell, rows from the south, x and y of the centre.
+  const auto points = lines_of(r.file("nca.xyz"));
+  ASSERT_EQ(points.size(), 20u);
+  EXPECT_EQ(points[0], "   500500.000       4000500.00      0.250000000    ");   // (1,1): outside the basin
+  EXPECT_EQ(points[6], "   501500.000       4001500.00       1.00000000    ");   // (2,2): all four pixels 0
+  EXPECT_EQ(points[7], "   502500.000       4001500.00      0.250000000    ");   // (2,3): one of four
+  EXPECT_EQ(points[13], "   503500.000       4002500.00       0.00000000    ");  // (3,4): all 1
+
+  // Means and largest values: cell (2,3) of 101.5, 98.25 and 104 (the no-data
+  // point left out); cell (3,2) of 130, 131, 129.5 and 130.5; cell (1,1) has
+  // no positive value; the eastern edge column falls outside the grid.
+  const std::string row100 = "   100.00   100.00   100.00   100.00   100.00";
+  expect_grid(r.file("elv_means.r2c"), "mean grid elevations",
+              {"     0.00   100.00   100.00   100.00   100.00", "   100.00   100.00   101.25   100.00   100.00",
+               "   100.00   130.25   100.00   100.00   100.00", row100});
+  expect_grid(r.file("elv_max.r2c"), "max grid elevations",
+              {" -1000.00   100.00   100.00   100.00   100.00", "   100.00   100.00   104.00   100.00   100.00",
+               "   100.00   131.00   100.00   100.00   100.00", row100});
+
+  const std::string out = r.out;
+  EXPECT_NE(out.find("\n no points in the dem.r2s file:           9\n"), std::string::npos);
+  EXPECT_NE(out.find("\n doing row           8 /           8\n"), std::string::npos);
+  EXPECT_NE(out.find("\n elv_means.r2c written\n"), std::string::npos);
+  EXPECT_NE(out.find("\n elv_max.r2c written\n"), std::string::npos);
+  EXPECT_NE(r.file("zal_info.txt").find("\n Closed unit           99  Filename=  elv_max.r2c"), std::string::npos);
+}
+
+TEST(NcaDemRun, ContributingAreasFollowTheShareThatIsUsed) {
+  struct Case {
+    const char* percent;
+    float frac_22, frac_23;  // contributing m2 of cells (2,2) and (2,3)
+    float da_nca;            // km2 at the lowest basin cell (2,3)
+  };
+  // 50 %: (2,2) 1e6 x (1 - 1 x 0.5), (2,3) 1e6 x (1 - 0.25 x 0.5); 4 cells of 1 km2 besides.
+  // 0 %: the grid is still filled, with whole cells.
+  const Case cases[] = {{"  50.0000000", 500000.0f, 875000.0f, 5.375f}, {"   0.0000000", 1.0e6f, 1.0e6f, 6.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    InTempDir tmp;
+    for (const auto& f : std::filesystem::directory_iterator(kFixture)) std::filesystem::copy(f.path(), tmp.path());
+    std::string responses = read_file("zal_responses.txt");
+    responses.replace(responses.find("  50.0000000"), 12, c.percent);
+    std::ofstream("zal_responses.txt", std::ios::binary) << responses;
+
+    Harness h;
+    read_answers(h.run);
+    read_map_header(h.run);
+    read_first_blocks(h.run);
+    order_drainage(h.run);
+    const Store& s = h.s;
+    ASSERT_TRUE(s.nca_use_frac);
+    EXPECT_EQ(s.frac_nca_2d(2, 2), c.frac_22);
+    EXPECT_EQ(s.frac_nca_2d(2, 3), c.frac_23);
+    EXPECT_EQ(s.frac_nca_2d(3, 4), 1.0e6f);
+    EXPECT_EQ(s.frac_nca_2d(1, 1), 0.0f);  // no basin area: kept at 0 whatever its share
+    EXPECT_EQ(s.naa, 6);
+    EXPECT_EQ(s.rank_2d(2, 3), 6);
+    EXPECT_EQ(s.da_2d(2, 3), 6.0f);
+    EXPECT_EQ(s.da_nca_2d(2, 3), c.da_nca);
+  }
+}
+
+}  // namespace
+}  // namespace zal
