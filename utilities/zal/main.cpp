@@ -7,7 +7,11 @@
 #include "grid_blocks.hpp"
 #include "map_header.hpp"
 #include "outlets.hpp"
+#include "output_selection_template.hpp"
+#include "reach_locations.hpp"
+#include "river_profiles.hpp"
 #include "run.hpp"
+#include "station_list_template.hpp"
 
 namespace {
 
@@ -18,6 +22,11 @@ void run_sequence(zal::Run& run, std::optional<std::string_view> arg) {
   zal::read_first_blocks(run);
   zal::order_drainage(run);
   zal::set_outlets(run);
+  zal::write_output_selection_template(run);
+  zal::write_station_list_template(run);
+  zal::run_closing_checks(run);
+  zal::write_reach_locations(run);
+  zal::write_river_profiles(run);
   zal::run_ending(run);
 }
 
