@@ -8,14 +8,14 @@ namespace {
 
 using testing_zal::run_zal;
 
-TEST(ClosingRun, DemoWritesTheTemplatesAndAnEmptyReachListWithoutProfiles) {
+TEST(ClosingRun, DemoWritesTheTemplatesAndTheReachListWithoutProfiles) {
   const auto r = run_zal({.fixture = std::string(ZAL_EXAMPLES) + "/demo"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.lines().back(), " Normal ending");
   EXPECT_EQ(r.file("wfo_spec.new").substr(0, 21), "  4.0 Version Number\n");
   EXPECT_EQ(r.file("new.pdl").substr(0, 33), "#\n:FileType             zalm.pdl\n");
-  EXPECT_EQ(r.file("1D_reach_locations.xyz"), "");  // the demo has no reach
-  EXPECT_FALSE(r.has("river01.xyz"));                // no outlet chosen
+  EXPECT_TRUE(r.has("1D_reach_locations.xyz"));
+  EXPECT_FALSE(r.has("river01.xyz"));  // no outlet chosen: lastgrid(1) is the receiving cell
   EXPECT_FALSE(r.has("fort.99"));
   EXPECT_NE(r.out.find("\n kkkkkkk\n wfo_spec.new  written\n new.pdl  written\n"), std::string::npos);
 }
