@@ -61,6 +61,7 @@ struct Store {
   std::int32_t classcount = 0;
   std::int32_t nrvr = 0;  // river classes
   std::int32_t grid_cell_count = 0;
+  std::int32_t maxreach = 0;  // largest reach (lake) number of the grid
 
   // Run-wide switches and answers.
   Text10 program_name;

@@ -8,7 +8,11 @@
 #include "grid_blocks.hpp"
 #include "map_header.hpp"
 #include "outlets.hpp"
+#include "output_selection_template.hpp"
+#include "reach_locations.hpp"
+#include "river_profiles.hpp"
 #include "run.hpp"
+#include "station_list_template.hpp"
 
 namespace {
 
@@ -20,6 +24,11 @@ void run_sequence(zal::Run& run, std::optional<std::string_view> arg) {
   zal::order_drainage(run);
   zal::set_outlets(run);
   zal::write_elevation_grids(run);
+  zal::write_output_selection_template(run);
+  zal::write_station_list_template(run);
+  zal::run_closing_checks(run);
+  zal::write_reach_locations(run);
+  zal::write_river_profiles(run);
   zal::run_ending(run);
 }
 

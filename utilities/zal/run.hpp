@@ -42,7 +42,10 @@ struct RunValues {
   float centre_width_km = 0.0f;   // LATLONG maps only
   float centre_height_km = 0.0f;
 
-  // Trimming: empty rows and columns left out of the grid outputs.
+  // The sub-watershed: cells kept, and the empty border rows and columns that
+  // the outputs leave out (the trimmed window). Held in 32 bits: a grid may
+  // have more than 32767 empty rows or columns along an edge.
+  std::int32_t new_grid_count = 0;
   std::int32_t rows_removed_south = 0, rows_removed_north = 0;
   std::int32_t cols_removed_west = 0, cols_removed_east = 0;
 };

@@ -1,0 +1,12 @@
+#pragma once
+#include "run.hpp"
+
+namespace zal {
+
+// wfo_spec.new: the template of the simulation programs' output-selection
+// file, with thirteen fixed items and fifteen items per land-cover class of
+// the watershed file. A file that cannot be opened is reported and skipped;
+// the run goes on.
+void write_output_selection_template(Run& run);
+
+}  // namespace zal

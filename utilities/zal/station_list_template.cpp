@@ -1,0 +1,106 @@
+// The station-list template: the trimmed grid's projection and extent, then
+// the lists of precipitation stations, snow courses, temperature stations,
+// flow stations, reservoirs and damage sites. Each list declares one station;
+// all but the damage sites give it as "  centerville" at the grid's centre.
+#include "station_list_template.hpp"
+
+#include <cerrno>
+#include <string>
+
+namespace zal {
+
+namespace {
+
+constexpr const char* kFileName = "new.pdl";
+constexpr const char* kStation = "  centerville";
+
+const recio::Layout kFileType("(A30)");
+const recio::Layout kCoordSys("(':CoordSys           ',A10)");
+const recio::Layout kDatum("(':datum1              ',A10)");
+const recio::Layout kZone("(':Zone               ',A10)");
+const recio::Layout kXCount("(':xCount             ',I12)");
+const recio::Layout kYCount("(':yCount             ',I12)");
+const recio::Layout kCount("(A23)");
+const recio::Layout kFlowStation("(2F10.0,A13,A43)");
+const recio::Layout kReservoir("(2F10.0,A13,A51)");
+
+// Origins and deltas carry five decimals on a LATLONG grid, three otherwise.
+struct RealKeywords {
+  recio::Layout x_origin, y_origin, x_delta, y_delta;
+};
+const RealKeywords kLatLong{recio::Layout("(':xOrigin            ',F12.5)"),
+                            recio::Layout("(':yOrigin            ',F12.5)"),
+                            recio::Layout("(':xDelta             ',F12.5)"),
+                            recio::Layout("(':yDelta             ',F12.5)")};
+const RealKeywords kMetric{recio::Layout("(':xOrigin            ',F12.3)"),
+                           recio::Layout("(':yOrigin            ',F12.3)"),
+                           recio::Layout("(':xDelta             ',F12.3)"),
+                           recio::Layout("(':yDelta             ',F12.3)")};
+
+template <class... T>
+void put(std::string& text, const recio::Layout& layout, const T&... v) {
+  text += layout.format(v...);
+  text += '\n';
+}
+
+}  // namespace
+
+void write_station_list_template(Run& run) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+
+  if (!run.ch.open_write(channel::pdl, kFileName)) {
+    const std::int32_t ios = errno;
+    run.con.say(recio::FreeLine() << " problems opening file new.pdl   ios=" << ios);
+    recio::stop("program aborted in inpgrd @ 44");
+  }
+
+  // The trimmed window and its centre.
+  const float x0 = s.xorigin + static_cast<float>(v.cols_removed_west) * s.xdelta;
+  const float y0 = s.yorigin + static_cast<float>(v.rows_removed_south) * s.ydelta;
+  const std::int32_t nx = s.xcount - v.cols_removed_west - v.cols_removed_east;
+  const std::int32_t ny = s.ycount - v.rows_removed_south - v.rows_removed_north;
+  const float xc = x0 + 0.5f * static_cast<float>(nx) * s.xdelta;
+  const float yc = y0 + 0.5f * static_cast<float>(ny) * s.ydelta;
+  const RealKeywords& real = s.coordsys.view() == "LATLONG   " ? kLatLong : kMetric;
+
+  std::string text = "#\n";
+  put(text, kFileType, ":FileType             zalm.pdl");
+  put(text, kCoordSys, s.coordsys);
+  put(text, kDatum, s.datum);
+  put(text, kZone, s.zone);
+  text += "#\n";
+  put(text, real.x_origin, x0);
+  put(text, real.y_origin, y0);
+  text += "#\n";
+  put(text, kXCount, nx);
+  put(text, kYCount, ny);
+  put(text, real.x_delta, s.xdelta);
+  put(text, real.y_delta, s.ydelta);
+  text += "#\n";
+
+  const std::string centre = (recio::FreeLine() << xc << yc << kStation).str();
+  for (const char* list : {":NoPrecipStations     1", ":NoSnowCourses        1", ":NoTempStations       1"}) {
+    put(text, kCount, list);
+    text += "#\n";
+    text += centre;
+    text += "\n#\n";
+  }
+  put(text, kCount, ":NoFlowStations       1");
+  text += "#\n";
+  put(text, kFlowStation, xc, yc, kStation, " 0.000E+00 0.000E+00 0.000E+00 0.000E+00  0");
+  text += "#\n";
+  put(text, kCount, ":NoReservoirs         1");
+  text += "#\n";
+  put(text, kReservoir, xc, yc, kStation, " 0.000E+00 0.000E+00 0.000E+00 0.000E+00  0.000E+00");
+  text += "#\n";
+  put(text, kCount, ":NoDamageSites        1");
+  text += "#\n";
+
+  run.ch.write_raw(channel::pdl, text);
+  run.ch.close(channel::pdl);
+  run.con.say("new.pdl  written");
+  run.con.say();
+}
+
+}  // namespace zal
