@@ -86,4 +86,7 @@ using RunSteps = void (*)(Run&, std::optional<std::string_view> arg);
 int run_program(std::istream& in, std::ostream& out, std::ostream& err,
                 std::optional<std::string_view> arg, RunSteps steps);
 
+// Start-up, every step of the run in order, and the run ending.
+void run_sequence(Run& run, std::optional<std::string_view> arg);
+
 }  // namespace zal
