@@ -3,9 +3,15 @@
 #include <iostream>
 
 #include "answers.hpp"
+#include "bankfull.hpp"
+#include "cell_checks.hpp"
+#include "class_combination.hpp"
+#include "class_shares.hpp"
 #include "drainage_order.hpp"
 #include "grid_blocks.hpp"
+#include "land_cover.hpp"
 #include "map_header.hpp"
+#include "more_grids.hpp"
 #include "outlets.hpp"
 #include "run.hpp"
 
@@ -18,6 +24,12 @@ void run_sequence(zal::Run& run, std::optional<std::string_view> arg) {
   zal::read_first_blocks(run);
   zal::order_drainage(run);
   zal::set_outlets(run);
+  zal::read_more_grids(run);
+  zal::read_land_cover(run);
+  zal::combine_classes(run);
+  zal::adjust_class_shares(run);
+  zal::read_bankfull(run);
+  zal::check_cells(run);
   zal::run_ending(run);
 }
 
