@@ -18,6 +18,12 @@ using recio::Layout;
 // on over the next lines.
 constexpr int kFieldsPerLine = 999;
 
+// The run log has no record limit: a row wider than the layout's 999 values
+// is written whole.
+std::string widened(std::string_view head, int values, std::string_view field) {
+  return std::string(head) + std::to_string(std::max(kFieldsPerLine, values)) + std::string(field) + ")";
+}
+
 recio::ReadResult read_fixed_row(std::string_view line, const BlockSpec& spec, std::span<float> row) {
   return recio::read_fixed_floats(line, spec.width, spec.decimals, row);
 }
@@ -38,6 +44,7 @@ recio::ReadResult end_of_file() {
 [[noreturn]] void row_failed(Run& run, MapFile& map, const BlockSpec& spec, int row, const recio::ReadResult& r) {
   const std::int32_t number = spec.error_counts_lines ? run.s.ycount - row + 1 : row;
   run.con.say(FreeLine() << spec.error_text << number);
+  if (!spec.error_note.empty()) run.con.say(spec.error_note);
   if (r.status == recio::Status::end) {
     run.con.say("map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) + ", in row " +
                 std::to_string(row) + " of the " + std::string(spec.what) + " block");
@@ -50,22 +57,26 @@ recio::ReadResult end_of_file() {
   recio::stop(" Program aborted");
 }
 
-template <class T>
-void read_block_rows(Run& run, Grid<T>& grid, const BlockSpec& spec) {
+void read_title(Run& run, const BlockSpec& spec) {
   Store& s = run.s;
   MapFile map(run);
-
   const auto title = map.source().next();
   if (!title)
     recio::stop("map file " + map.name() + " ends before the " + std::string(spec.what) +
                 " block: expected its title line after line " + std::to_string(map.source().line_no()));
   s.block_title = *title;
+  if (!run.v.free_format) run.ch.write(channel::converted_map, Layout("(a80)").format(s.block_title));
+}
 
-  const bool copy = !run.v.free_format;
+template <class T>
+void read_rows(Run& run, Grid<T>& grid, const BlockSpec& spec) {
+  Store& s = run.s;
+  MapFile map(run);
+
   std::string out;
   std::vector<std::int32_t> whole;
   const Layout copy_layout(spec.copy_layout);
-  if (copy) run.ch.write(channel::converted_map, Layout("(a80)").format(s.block_title));
+  const Layout show_layout(widened("(", s.xcount, "i2"));
 
   const int nx = s.xcount;
   for (int i = s.ycount; i >= 1; --i) {
@@ -98,17 +109,20 @@ void read_block_rows(Run& run, Grid<T>& grid, const BlockSpec& spec) {
       copy_layout.write_row(out, std::span<const std::int32_t>(row));
     }
     run.ch.write_raw(channel::converted_map, out);
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+      if (spec.show_rows) {
+        out.clear();
+        show_layout.write_row(out, std::span<const std::int32_t>(row));
+        if (!out.empty()) out.pop_back();  // the console adds its own line feed
+        run.con.raw(out);
+      }
+    }
   }
 }
 
 // K: the step of the ruler coordinates, the whole part of al/1000.
 std::int32_t ruler_step(const Store& s) { return static_cast<std::int32_t>(s.al / 1000.0f); }
 
-// The run log has no record limit: a row wider than the layout's 999 values
-// is written whole.
-std::string widened(std::string_view head, int values, std::string_view field) {
-  return std::string(head) + std::to_string(std::max(kFieldsPerLine, values)) + std::string(field) + ")";
-}
 
 void write_heading(Run& run, std::initializer_list<std::string_view> heading) {
   for (std::string_view h : heading) run.ch.write(channel::run_log, h);
@@ -123,8 +137,15 @@ std::vector<std::int32_t> ruler(const Store& s, bool coordinates) {
 
 }  // namespace
 
-void read_block(Run& run, Grid<float>& grid, const BlockSpec& spec) { read_block_rows(run, grid, spec); }
-void read_block(Run& run, Grid<std::int32_t>& grid, const BlockSpec& spec) { read_block_rows(run, grid, spec); }
+void read_block(Run& run, Grid<float>& grid, const BlockSpec& spec) {
+  read_title(run, spec);
+  read_rows(run, grid, spec);
+}
+void read_block(Run& run, Grid<std::int32_t>& grid, const BlockSpec& spec) {
+  read_title(run, spec);
+  read_rows(run, grid, spec);
+}
+void read_block_rows(Run& run, Grid<std::int32_t>& grid, const BlockSpec& spec) { read_rows(run, grid, spec); }
 
 namespace {
 
@@ -153,6 +174,16 @@ void echo_rows(Run& run, std::initializer_list<std::string_view> heading, const 
 }
 
 }  // namespace
+
+void echo_code_rulers(Run& run) {
+  const Store& s = run.s;
+  const Layout ruler_layout(widened("(", s.xcount + 2, "i4"));
+  std::string out;
+  const recio::Value edge[2] = {s.xcount + 1, s.xcount + 1};
+  ruler_layout.write_row(out, edge, std::span<const std::int32_t>(ruler(s, false)));
+  ruler_layout.write_row(out, edge, std::span<const std::int32_t>(ruler(s, true)));
+  run.ch.write_raw(channel::run_log, out);
+}
 
 void echo_grid(Run& run, std::initializer_list<std::string_view> heading, const Grid<float>& grid) {
   echo_rows(run, heading, grid);

@@ -1,10 +1,16 @@
 // The run sequence of the basin builder: one call per step, in the order of
 // the run.
 #include "answers.hpp"
+#include "bankfull.hpp"
+#include "cell_checks.hpp"
+#include "class_combination.hpp"
+#include "class_shares.hpp"
 #include "drainage_order.hpp"
 #include "elevation_grids.hpp"
 #include "grid_blocks.hpp"
+#include "land_cover.hpp"
 #include "map_header.hpp"
+#include "more_grids.hpp"
 #include "outlets.hpp"
 #include "output_selection_template.hpp"
 #include "reach_locations.hpp"
@@ -21,6 +27,12 @@ void run_sequence(Run& run, std::optional<std::string_view> arg) {
   read_first_blocks(run);
   order_drainage(run);
   set_outlets(run);
+  read_more_grids(run);
+  read_land_cover(run);
+  combine_classes(run);
+  adjust_class_shares(run);
+  read_bankfull(run);
+  check_cells(run);
   write_elevation_grids(run);
   write_output_selection_template(run);
   write_station_list_template(run);

@@ -1,0 +1,241 @@
+#include "class_combination.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "read_status.hpp"
+
+namespace zal {
+
+namespace {
+
+using recio::FreeLine;
+using recio::Layout;
+
+constexpr char kCsv[] = "class_combine.csv";
+constexpr char kTxt[] = "class_combine.txt";
+
+// One data line of the table that was read well.
+struct TableLine {
+  std::int32_t old_class = 0;  // 0 or below: the line only names its new class
+  std::int32_t new_class = 0;
+  Text20 name;
+  std::size_t line = 0;  // line number in the file, for messages
+};
+
+struct Table {
+  const char* file = "";
+  std::vector<TableLine> lines;
+  std::int32_t new_class_count = 0;
+};
+
+void log(Run& run, const FreeLine& line) { run.ch.write(channel::run_log, line.str()); }
+
+// "class_combine.csv line 3: expected a whole number, found "x"".
+std::string where(const char* file, const recio::LineSource& src, const recio::ReadResult& r) {
+  std::string s = std::string(file) + " line " + std::to_string(src.line_no()) + ": " + std::string(r.reason());
+  if (!r.token.empty()) s += ", found \"" + r.token + "\"";
+  return s;
+}
+
+recio::LineSource open_table(const char* file) {
+  auto src = recio::LineSource::open(file);
+  if (!src) recio::stop(std::string(file) + " exists but cannot be opened for reading");
+  return std::move(*src);
+}
+
+// The table's class numbers must index the map's classes and the accumulator.
+void check_line(const Table& t, const TableLine& l, std::int32_t map_classes) {
+  const std::string at = std::string(t.file) + " line " + std::to_string(l.line) + ": ";
+  if (l.old_class > map_classes)
+    recio::stop(at + "old class " + std::to_string(l.old_class) + " is above the map file's class count " +
+                std::to_string(map_classes));
+  if (l.new_class < 1 || l.new_class > map_classes)
+    recio::stop(at + "new class " + std::to_string(l.new_class) + " is outside 1.." + std::to_string(map_classes) +
+                ", the map file's class count");
+}
+
+void count_line(Table& t, const TableLine& l, std::int32_t map_classes) {
+  check_line(t, l, map_classes);
+  t.new_class_count = std::max(t.new_class_count, l.new_class);
+  t.lines.push_back(l);
+}
+
+void counted(Run& run, const Table& t) {
+  Console& con = run.con;
+  const auto count = static_cast<std::int32_t>(t.lines.size());
+  con.say();
+  con.say(std::string("In ") + t.file + ":");
+  con.say(FreeLine() << "classes found =" << count << "new_class_count=" << t.new_class_count);
+  con.say();
+  if (count == 0) recio::stop(std::string(t.file) + " holds no data line that could be read: no classes to combine");
+  for (const TableLine& l : t.lines)
+    if (l.new_class > count + 1)
+      recio::stop(std::string(t.file) + " line " + std::to_string(l.line) + ": new class " +
+                  std::to_string(l.new_class) + " is above the number of data lines plus one (" +
+                  std::to_string(count + 1) + ")");
+}
+
+Table read_version_2(Run& run, std::int32_t map_classes) {
+  Console& con = run.con;
+  Table t;
+  t.file = kCsv;
+  recio::LineSource src = open_table(kCsv);
+  recio::ListReader rd(src);
+
+  std::string label;
+  std::int32_t version = 0;
+  recio::ReadResult r = rd.read({recio::Text{&label, 50}, &version});
+  if (!r) {
+    con.say("Error on first line of the class_combine.csv file");
+    con.say(FreeLine() << "values found" << FixedText<50>(label) << version);
+    con.say(where(kCsv, src, r));
+    recio::stop("Progran aborted in zal @ 1410");
+  }
+  std::string headings;
+  r = rd.read({recio::Text{&headings, 0}});
+  if (!r) {
+    con.say("Error on 2nd line of the class_combine.csv file");
+    con.say(FreeLine() << "values found" << headings);
+    con.say(where(kCsv, src, r));
+    recio::stop("Progran aborted in zal @ 1416");
+  }
+  if (version != 2)
+    recio::stop(std::string(kCsv) + " line 1: version 2 expected after the label, found " + std::to_string(version));
+
+  con.say();
+  con.say("Version 2 of the class_combine file found");
+  log(run, FreeLine() << "old_class  new_class (assigned)");
+  while (!src.at_end()) {
+    std::string unused1, unused2, name;
+    TableLine l;
+    r = rd.read({recio::Text{&unused1, 0}, recio::Text{&unused2, 0}, &l.old_class, &l.new_class,
+                 recio::Text{&name, 20}});
+    if (!r) {
+      con.say("Error in version 2 class_combine.csv file");
+      con.say("Check there are no blanks in the names");
+      con.say(FreeLine() << "Last looked at data line #" << static_cast<std::int32_t>(t.lines.size() + 1));
+      con.say(where(kCsv, src, r));
+      con.say();
+      recio::stop("ZAL.exe aborted at 1169");
+    }
+    l.name = name;
+    l.line = src.line_no();
+    log(run, FreeLine() << l.old_class << l.new_class);
+    con.say(FreeLine() << l.old_class << l.new_class);
+    count_line(t, l, map_classes);
+  }
+  counted(run, t);
+  return t;
+}
+
+// A line that cannot be read is recorded in the run log and left out.
+Table read_version_1(Run& run, std::int32_t map_classes) {
+  Console& con = run.con;
+  Table t;
+  t.file = kTxt;
+  recio::LineSource src = open_table(kTxt);
+  recio::ListReader rd(src);
+
+  con.say();
+  con.say("Version 1 of the class_combine file found");
+  log(run, FreeLine() << "old_class  new_class (assigned)");
+  std::int32_t old_class = 0, new_class = 0;
+  while (!src.at_end()) {
+    std::string name;
+    const recio::ReadResult r = rd.read({&old_class, &new_class, recio::Text{&name, 20}});
+    log(run, FreeLine() << old_class << new_class);
+    if (!r) continue;
+    TableLine l;
+    l.old_class = old_class;
+    l.new_class = new_class;
+    l.name = name;
+    l.line = src.line_no();
+    count_line(t, l, map_classes);
+  }
+  counted(run, t);
+  return t;
+}
+
+void warn_and_wait(Console& con) {
+  con.say("please check this table carefully");
+  con.say("Make sure the numbers march up with the table in the ");
+  con.say("class_combine.csv file");
+  con.say("Warning: / are read as commas so change to _");
+  con.say("********************************************");
+  con.pause("waiting.....");
+}
+
+// Class planes to the run log, one row to a record in (999F5.0).
+void echo_planes(Run& run, const Grid3<float>& grid, std::int32_t planes, const char* label, bool south_first) {
+  const Store& s = run.s;
+  const Layout row_layout("(" + std::to_string(std::max(999, s.xcount)) + "F5.0)");
+  std::string out;
+  for (std::int32_t k = 1; k <= planes; ++k) {
+    out += (FreeLine() << label << k).str();
+    out += '\n';
+    const Grid<float>& plane = grid.plane_at(k);
+    for (int step = 0; step < s.ycount; ++step) {
+      const int row = south_first ? step + 1 : s.ycount - step;
+      row_layout.write_row(out, std::span<const float>(plane.row_ptr(row), static_cast<std::size_t>(s.xcount)));
+      if (out.size() > (1u << 20)) {
+        run.ch.write_raw(channel::run_log, out);
+        out.clear();
+      }
+    }
+  }
+  run.ch.write_raw(channel::run_log, out);
+}
+
+void add_plane(Grid<float>& to, const Grid<float>& from, const Store& s) {
+  for (int row = 1; row <= s.ycount; ++row) {
+    float* t = to.row_ptr(row);
+    const float* f = from.row_ptr(row);
+    for (int col = 0; col < s.xcount; ++col) t[col] += f[col];
+  }
+}
+
+void apply(Run& run, const Table& t, bool csv) {
+  Store& s = run.s;
+  const auto count = static_cast<std::int32_t>(t.lines.size());
+  reallocate_aclass_comb(s, count + 1);
+
+  log(run, FreeLine() << "   Classes read:");
+  echo_planes(run, s.aclass_read, s.ntype + 1, "                            class no", true);
+  log(run, FreeLine() << "There will be" << t.new_class_count << " classes in the shd file");
+
+  for (const TableLine& l : t.lines) {
+    s.class_name[static_cast<std::size_t>(l.new_class)] = l.name;
+    if (csv) run.con.say(FreeLine() << l.old_class << l.new_class << l.name);
+    if (l.old_class >= 1) add_plane(s.aclass_comb.plane_at(l.new_class), s.aclass_read.plane_at(l.old_class), s);
+  }
+  for (std::int32_t k = 1; k <= t.new_class_count; ++k) s.aclass_read.plane_at(k) = s.aclass_comb.plane_at(k);
+  s.ntype = t.new_class_count - 1;
+
+  run.ch.write(channel::run_log, "");
+  log(run, FreeLine() << "New class count classes");
+  echo_planes(run, s.aclass_read, t.new_class_count, "                         newclass no", false);
+}
+
+}  // namespace
+
+void combine_classes(Run& run) {
+  Store& s = run.s;
+  const std::int32_t map_classes = s.ntype + 1;
+  const bool csv = std::filesystem::exists(kCsv);
+  const bool txt = !csv && std::filesystem::exists(kTxt);
+
+  Table table;
+  if (csv) table = read_version_2(run, map_classes);
+  else if (txt) table = read_version_1(run, map_classes);
+  warn_and_wait(run.con);
+  if (csv || txt) apply(run, table, csv);
+
+  run.con.say();
+  run.con.say("End of map file reached and classes combined");
+  run.con.say();
+}
+
+}  // namespace zal

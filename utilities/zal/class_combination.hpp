@@ -1,0 +1,13 @@
+#pragma once
+#include "run.hpp"
+
+namespace zal {
+
+// The optional class combination table (class_combine.csv, version 2, or
+// class_combine.txt, version 1): the map's classes are added up into the
+// table's new classes, which take the new names and set ntype. Without a
+// table the classes stay as read; the warning block and its pause come
+// either way.
+void combine_classes(Run& run);
+
+}  // namespace zal
