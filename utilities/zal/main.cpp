@@ -5,9 +5,13 @@
 #include "answers.hpp"
 #include "drainage_order.hpp"
 #include "grid_blocks.hpp"
+#include "listings.hpp"
 #include "map_header.hpp"
 #include "outlets.hpp"
 #include "run.hpp"
+#include "sub_watershed.hpp"
+#include "trimming.hpp"
+#include "watershed_file.hpp"
 
 namespace {
 
@@ -18,6 +22,10 @@ void run_sequence(zal::Run& run, std::optional<std::string_view> arg) {
   zal::read_first_blocks(run);
   zal::order_drainage(run);
   zal::set_outlets(run);
+  zal::extract_sub_watershed(run);
+  zal::trim_and_hand_off(run);
+  zal::write_listings(run);
+  zal::write_watershed_file(run);
   zal::run_ending(run);
 }
 

@@ -41,6 +41,14 @@ struct RunValues {
   // Cell areas.
   float centre_width_km = 0.0f;   // LATLONG maps only
   float centre_height_km = 0.0f;
+
+  // The sub-watershed: kept cells and the empty border rows and columns
+  // beyond a margin of two that the outputs leave out.
+  std::int32_t new_grid_count = 0;
+  std::int16_t rows_removed_north = 0;
+  std::int16_t rows_removed_south = 0;
+  std::int16_t cols_removed_west = 0;
+  std::int16_t cols_removed_east = 0;
 };
 
 struct Run {
