@@ -272,7 +272,7 @@ void write_frames(Run& run, const Window& w) {
   }
 
   // Land-cover classes; a run that never read them writes 0s.
-  const bool have_classes = s.aclass_3d.planes() >= s.ntype + 1;
+  const bool have_classes = has_class_fractions(s);
   const auto share = [&](int i, int j, int c) { return have_classes ? s.aclass_3d(i, j, c) : 0.0f; };
   const std::int32_t split = v.nca_classcount;
   if (split >= 1)
