@@ -77,6 +77,7 @@ struct Store {
   std::int32_t filename_length = 0;
   FixedText<80> block_title;     // title line of the map block last read
   std::int32_t iymin = 0, jxmin = 0;  // southern and western extents of the old listing
+  std::int32_t iymax = 0, jxmax = 0;  // northern and eastern extents of the old listing
   std::int32_t errflg = 0;       // 1 once a per-cell check of the map has failed
 
   // area12: the file-name table, 601 slots, 1-based.

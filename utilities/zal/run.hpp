@@ -42,12 +42,13 @@ struct RunValues {
   float centre_width_km = 0.0f;   // LATLONG maps only
   float centre_height_km = 0.0f;
 
-  // The sub-watershed: cells kept, and the empty border rows and columns that
-  // the outputs leave out (the trimmed window). Held in 32 bits: a grid may
-  // have more than 32767 empty rows or columns along an edge.
+  // The sub-watershed: kept cells and the empty border rows and columns
+  // beyond a margin of two that the outputs leave out.
   std::int32_t new_grid_count = 0;
-  std::int32_t rows_removed_south = 0, rows_removed_north = 0;
-  std::int32_t cols_removed_west = 0, cols_removed_east = 0;
+  std::int16_t rows_removed_north = 0;
+  std::int16_t rows_removed_south = 0;
+  std::int16_t cols_removed_west = 0;
+  std::int16_t cols_removed_east = 0;
 };
 
 struct Run {

@@ -9,6 +9,7 @@
 #include "elevation_grids.hpp"
 #include "grid_blocks.hpp"
 #include "land_cover.hpp"
+#include "listings.hpp"
 #include "map_header.hpp"
 #include "more_grids.hpp"
 #include "outlets.hpp"
@@ -17,6 +18,9 @@
 #include "river_profiles.hpp"
 #include "run.hpp"
 #include "station_list_template.hpp"
+#include "sub_watershed.hpp"
+#include "trimming.hpp"
+#include "watershed_file.hpp"
 
 namespace zal {
 
@@ -33,6 +37,10 @@ void run_sequence(Run& run, std::optional<std::string_view> arg) {
   adjust_class_shares(run);
   read_bankfull(run);
   check_cells(run);
+  extract_sub_watershed(run);
+  trim_and_hand_off(run);
+  write_listings(run);
+  write_watershed_file(run);
   write_elevation_grids(run);
   write_output_selection_template(run);
   write_station_list_template(run);

@@ -1,0 +1,259 @@
+// The watershed listings new_format.shd and old_format.shd.
+#include "listings.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run_clock.hpp"
+#include "trimming.hpp"
+
+namespace zal {
+
+namespace {
+
+using recio::FreeLine;
+using recio::Layout;
+using recio::Value;
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+struct Counts {
+  std::int32_t total;     // T: cells of the listing
+  std::int32_t in_basin;  // B: cells that drain onward
+};
+
+Counts listing_counts(const Store& s, const RunValues& v) {
+  if (v.new_grid_count == s.na) return {s.na, s.naa};
+  return {v.new_grid_count, v.new_grid_count - 1};
+}
+
+void new_format_header(Run& run, const Window& w) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+  const auto put = [&](const std::string& rec) { run.ch.write(channel::new_format_shd, rec); };
+  const bool latlong = s.coordsys == "LATLONG";
+
+  const Layout comment("(a1,a79)");
+  for (int k = 1; k <= v.comment_lines; ++k)
+    put(comment.format(std::string_view("#"), s.hdrcomment[static_cast<std::size_t>(k)].view()));
+  put(Layout("('#',a80)").format());
+
+  const LocalTime now = local_time_now();
+  char t[14];
+  put_digits(t, now.hour, 2);
+  put_digits(t + 2, now.minute, 2);
+  put_digits(t + 4, now.second, 2);
+  put_digits(t + 6, now.day, 2);
+  put_digits(t + 8, now.month, 2);
+  put_digits(t + 10, now.year, 4);
+  const std::string_view d(t, sizeof t);
+  put(Layout("(':Created     :      ',2(a2,':'),a2,2x,a2,'-',a2,'-',a4)")
+          .format(d.substr(0, 2), d.substr(2, 2), d.substr(4, 2), d.substr(6, 2), d.substr(8, 2), d.substr(10, 4)));
+  put(Layout("(':InputFileName      ',a30)").format(v.fn1.view().substr(0, 30)));
+  put("#");
+  put(Layout("(':CoordSys           ',a10)").format(s.coordsys));
+  if (latlong || s.coordsys == "UTM") put(Layout("(':datum1              ',a10)").format(s.datum));
+  if (s.coordsys == "UTM") put(Layout("(':Zone               ',a10)").format(s.zone));
+  put("#");
+  if (latlong) {
+    put(Layout("(':xOrigin            ',f12.5)").format(w.xorigin));
+    put(Layout("(':yOrigin            ',f12.5)").format(w.yorigin));
+  } else {
+    put(Layout("(':xOrigin            ',f12.3)").format(w.xorigin));
+    put(Layout("(':yOrigin            ',f12.3)").format(w.yorigin));
+  }
+  put("#");
+  const std::string xcount = Layout("(':xCount             ',i12)").format(s.xcount);
+  const std::string ycount = Layout("(':yCount             ',i12)").format(s.ycount);
+  put(xcount);
+  put(ycount);
+  run.con.raw(xcount);
+  run.con.raw(ycount);
+  if (latlong) {
+    put(Layout("(':xDelta             ',f12.5)").format(s.xdelta));
+    put(Layout("(':yDelta             ',f12.5)").format(s.ydelta));
+  } else {
+    put(Layout("(':xDelta             ',f12.3)").format(s.xdelta));
+    put(Layout("(':yDelta             ',f12.3)").format(s.ydelta));
+  }
+  put("#");
+  put(Layout("(':NominalGridSize_AL ',f12.3)").format(s.al));
+  put(Layout("(':ContourInterval    ',f12.3)").format(v.cintv));
+  put(Layout("(':ImperviousArea     ',f12.3)").format(v.aimpr));
+  put(Layout("(':ClassCount         ',i12)").format(s.ntype));
+  put(Layout("(':NumRiverClasses    ',i12)").format(s.nrvr));
+  put(Layout("(':ElevConversion     ',f12.3)").format(v.elvconv));
+  put(Layout("('#          ')").format());
+}
+
+// Degrees and minutes of an extent counted in minutes.
+struct DegMin {
+  std::int32_t d, m;
+};
+DegMin degrees_minutes(std::int32_t minutes) {
+  const auto d = static_cast<std::int32_t>(static_cast<float>(minutes) / 60.0f);
+  const auto m = minutes - static_cast<std::int32_t>(static_cast<float>(d) * 60.0f);
+  return {d, m};
+}
+
+// The extent record of old_format.shd. LATLONG extents count minutes and are
+// moved in by the margins.
+void old_format_extent(Run& run) {
+  Store& s = run.s;
+  const RunValues& v = run.v;
+  Console& con = run.con;
+  if (s.coordsys == "UTM" || s.coordsys == "CARTESIAN") {
+    run.ch.write(channel::old_format_shd,
+                 Layout("(4i5)").format(v.rows_removed_south + s.iymin, s.iymax - v.rows_removed_north,
+                                        v.cols_removed_west + s.jxmin, s.jxmax - v.cols_removed_east));
+    return;
+  }
+  const bool trimmed =
+      v.rows_removed_south > 0 || v.rows_removed_north > 0 || v.cols_removed_west > 0 || v.cols_removed_east > 0;
+  const auto extents = [&] { return FreeLine() << s.iymin << s.iymax << s.jxmin << s.jxmax; };
+  if (trimmed) {
+    con.say(" Old extent of the grid in minutes:");
+    con.say(extents());
+  }
+  s.iymin += static_cast<std::int32_t>(static_cast<float>(v.rows_removed_south) * s.ydelta);
+  s.iymax -= static_cast<std::int32_t>(static_cast<float>(v.rows_removed_north) * s.ydelta);
+  s.jxmin += static_cast<std::int32_t>(static_cast<float>(v.cols_removed_west) * s.xdelta);
+  s.jxmax -= static_cast<std::int32_t>(static_cast<float>(v.cols_removed_east) * s.xdelta);
+  if (trimmed) {
+    con.say(" New extent of the grid in minutes:");
+    con.say(extents());
+  }
+  const DegMin south = degrees_minutes(s.iymin), north = degrees_minutes(s.iymax);
+  const DegMin west = degrees_minutes(s.jxmin), east = degrees_minutes(s.jxmax);
+  if (trimmed) con.say(" New extent of the grid in degrees & minutes:");
+  con.say(FreeLine() << south.d << south.m << north.d << north.m);
+  con.say(FreeLine() << west.d << west.m << east.d << east.m);
+  con.say(FreeLine() << " x interval =" << s.xdelta << "y interval =" << s.ydelta);
+  con.say();
+  run.ch.write(channel::old_format_shd,
+               Layout("(12i5,2f5.1)")
+                   .format(-1, -1, -1, -1, south.d, south.m, north.d, north.m, west.d, west.m, east.d, east.m,
+                           s.ydelta, s.xdelta));
+}
+
+// At reach cells the class before water joins water.
+void fold_into_water(Store& s, const Window& w) {
+  if (s.ntype < 2 || !has_class_fractions(s)) return;
+  Grid<float>& before = s.aclass_3d.plane_at(s.ntype - 1);
+  Grid<float>& water = s.aclass_3d.plane_at(s.ntype);
+  for (int i = w.row_first; i <= w.row_last; ++i) {
+    for (int j = w.col_first; j <= w.col_last; ++j) {
+      if (s.ireach_2d(i, j) <= 0) continue;
+      water(i, j) = water(i, j) + before(i, j);
+      before(i, j) = 0.0f;
+    }
+  }
+}
+
+// A cell record's layout: room for 99 class values, or for every class when
+// there are more (all on one record).
+Layout cell_layout(std::string_view head, const Store& s) {
+  const int room = std::max(99, s.ntype + 2);
+  return Layout(std::string(head) + std::to_string(room) + "f5.2)");
+}
+
+void cell_records(Run& run) {
+  Store& s = run.s;
+  const RunValues& v = run.v;
+  Channels& ch = run.ch;
+  const Layout new_a = cell_layout("(4i5,f10.0,f10.2,f10.7,f7.1,f7.0,i5,f10.5,2i5,3x,", s);
+  const Layout new_b = cell_layout("(4i5,f10.3,f10.5,f10.7,f7.1,f7.0,i5,f10.5,2i5,3x,", s);
+  const Layout old_a = cell_layout("(3i5,f10.0,f10.2,f10.7,f7.1,5i5,", s);
+  const Layout old_b = cell_layout("(3i5,f10.3,f10.5,f10.7,f7.1,5i5,", s);
+  const bool have_classes = has_class_fractions(s);
+
+  std::vector<float> shares(static_cast<std::size_t>(std::max(s.ntype + 2, 2)));
+  std::string new_text, old_text;
+  for (std::int32_t n = 1; n <= s.na; ++n) {
+    const auto k = static_cast<std::size_t>(n);
+    if (n > s.naa) s.newnext(k) = 0;
+    const int i = s.yyy(k), j = s.xxx(k);
+    if (s.rank_2d(i, j) < 1) continue;
+
+    shares[0] = s.frac_2d(i, j) / s.areamet(i, j);
+    shares[1] = have_classes ? s.aclass_3d(i, j, s.ntype + 1) : 0.0f;
+    for (int c = 1; c <= s.ntype; ++c)
+      shares[static_cast<std::size_t>(c + 1)] = have_classes ? s.aclass_3d(i, j, c) : 0.0f;
+    const std::span<const float> row(shares.data(), static_cast<std::size_t>(std::max(s.ntype + 2, 0)));
+
+    const std::int32_t wrow = i - v.rows_removed_south, wcol = j - v.cols_removed_west;
+    const bool large = s.da_2d(i, j) > 10.0f;
+    const Value new_lead[] = {s.newrank(k),     s.newnext(k),       wrow,           wcol,
+                              s.da_2d(i, j),   s.bnkfll_2d(i, j),  s.slope_2d(i, j), s.elv_2d(i, j),
+                              s.ch_length_2d(i, j), s.iak(i, j),   s.sl1(k),       s.ichnl_2d(i, j),
+                              s.ireach_2d(i, j)};
+    (large ? new_a : new_b).write_row(new_text, new_lead, row);
+    const Value old_lead[] = {s.newrank(k),     wrow,              wcol,             s.da_2d(i, j),
+                              s.bnkfll_2d(i, j), s.slope_2d(i, j), s.elv_2d(i, j),   s.iak(i, j),
+                              s.irough_2d(i, j), s.ichnl_2d(i, j), s.newnext(k),     s.ireach_2d(i, j)};
+    (large ? old_a : old_b).write_row(old_text, old_lead, row);
+
+    if (new_text.size() > kFlushBytes) {
+      ch.write_raw(channel::new_format_shd, new_text);
+      new_text.clear();
+    }
+    if (old_text.size() > kFlushBytes) {
+      ch.write_raw(channel::old_format_shd, old_text);
+      old_text.clear();
+    }
+  }
+  ch.write_raw(channel::new_format_shd, new_text);
+  ch.write_raw(channel::old_format_shd, old_text);
+}
+
+}  // namespace
+
+void write_listings(Run& run) {
+  Store& s = run.s;
+  RunValues& v = run.v;
+  Console& con = run.con;
+  Channels& ch = run.ch;
+  const Window w = trimmed_window(s, v);
+  const Counts counts = listing_counts(s, v);
+
+  new_format_header(run, w);
+  ch.write(channel::old_format_shd, Layout("(12i5)").format(counts.total, s.ycount, s.xcount, 0, 0, 0,
+                                                            s.grid_cell_count, 0, 0, s.ycount / 2, s.xcount / 2,
+                                                            counts.in_basin));
+  ch.write(channel::new_format_shd, Layout("(':TotalNumOfGrids    ',i12)").format(counts.total));
+  ch.write(channel::new_format_shd, Layout("(':numGridsInBasin    ',i12)").format(counts.in_basin));
+  ch.write(channel::new_format_shd,
+           Layout("(':DebugGridNo        ',i12)").format(std::min(s.na / 2, v.new_grid_count / 2)));
+  ch.write(channel::new_format_shd, Layout("('#                   ')").format());
+  ch.write(channel::new_format_shd, Layout("(':endHeader          ')").format());
+  if (s.iopt == 2) con.pause("12");
+
+  ch.write(channel::old_format_shd, Layout("(f10.0,f5.1,2i5,'     map file used =  ',a30)")
+                                        .format(s.al, v.cintv, s.nrvr, s.ntype, v.fn1.view().substr(0, 30)));
+  old_format_extent(run);
+  if (s.iopt == 2) con.pause("13");
+
+  ch.write(channel::old_format_shd,
+           Layout("(2i5,'             # rows & columns resp.')").format(s.ycount, s.xcount));
+  ch.write(channel::new_format_shd, (FreeLine() << "The ranks of each grid: highest = 1").str());
+  if (s.iopt == 2) con.pause("14");
+  ch.write(channel::new_format_shd,
+           (FreeLine() << "   n, next, row, col,   da,    bankfull, cha_slope,"
+                       << "  elv, ch_lenth,iak,int_slope,chnl,reach,frac,imperv" << " classes 1 -" << s.ntype)
+               .str());
+
+  for (std::int32_t n = 1; n <= s.na; ++n) {
+    const auto k = static_cast<std::size_t>(n);
+    const float rough = static_cast<float>(s.irough_2d(s.yyy(k), s.xxx(k)));
+    s.sl1(k) = v.cintv * (rough + 0.0001f) / s.al;
+  }
+  con.say(FreeLine() << "na,naa/" << s.na << s.naa);
+
+  fold_into_water(s, w);
+  cell_records(run);
+  ch.close(channel::new_format_shd);
+  ch.close(channel::old_format_shd);
+}
+
+}  // namespace zal

@@ -1,0 +1,101 @@
+// Trimming report, class count, parameter hand-off and the clearing of the
+// cells outside the basin.
+#include "trimming.hpp"
+
+#include <string>
+
+#include "gridfiles/filetype.hpp"
+
+namespace zal {
+
+namespace {
+
+using recio::FreeLine;
+
+void report_trimming(Run& run, const Window& w) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+  Console& con = run.con;
+  if (v.rows_removed_north <= 0 && v.rows_removed_south <= 0 && v.cols_removed_west <= 0 &&
+      v.cols_removed_east <= 0)
+    return;
+  con.say();
+  con.say();
+  con.say("Grid size for the .shd file has been reduced by");
+  con.say();
+  con.say(FreeLine() << "No. of rows removed north side = " << v.rows_removed_north);
+  con.say(FreeLine() << "No. of rows removed south side = " << v.rows_removed_south);
+  con.say(FreeLine() << "No. of columns removed west side = " << v.cols_removed_west);
+  con.say(FreeLine() << "No. of columns removed east side = " << v.cols_removed_east);
+  con.say();
+  con.say(FreeLine() << "xcount=" << s.xcount);
+  con.say(FreeLine() << "ycount=" << s.ycount);
+  con.say();
+  con.say(FreeLine() << "There will now be " << static_cast<std::int32_t>(w.cols()) << " columns");
+  con.say(FreeLine() << "                  " << static_cast<std::int32_t>(w.rows()) << " rows and");
+  con.say("This is done to reduce the size of the output files");
+  con.say();
+}
+
+// The parameter file must be of the keyword ("csv") kind.
+void hand_off_parameters(Run& run) {
+  Store& s = run.s;
+  Console& con = run.con;
+  if (s.par_wanted != 'y') return;
+  find_filetype(s, 2);
+  if (s.filetype.view() == "csv")  // exact: "CSV" is not accepted
+    recio::stop("parameter file " + std::string(s.fln_at(2).trimmed()) +
+                ": parameter files are not read yet by this version of zal; answer na for the parameter file "
+                "name. Program aborted");
+  con.say();
+  con.say("Old format .par file no longer accepted");
+  con.say();
+  recio::stop("Program aborted in ZAL @ 1975");
+}
+
+// Every attribute of a window cell outside the basin reads 0 from here on.
+void clear_outside_basin(Run& run, const Window& w) {
+  Store& s = run.s;
+  const int classes = has_class_fractions(s) ? s.ntype + 1 : 0;
+  for (int i = w.row_first; i <= w.row_last; ++i) {
+    for (int j = w.col_first; j <= w.col_last; ++j) {
+      if (s.rank_2d(i, j) != 0) continue;
+      s.next_2d(i, j) = 0;
+      s.da_2d(i, j) = 0.0f;
+      s.bnkfll_2d(i, j) = 0.0f;
+      s.slope_2d(i, j) = 0.0f;
+      s.elv_2d(i, j) = 0.0f;
+      s.ch_length_2d(i, j) = 0.0f;
+      s.iak(i, j) = 0;
+      s.ichnl_2d(i, j) = 0;
+      s.ireach_2d(i, j) = 0;
+      s.frac_2d(i, j) = 0.0f;
+      for (int k = 1; k <= classes; ++k) s.aclass_3d(i, j, k) = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+Window trimmed_window(const Store& s, const RunValues& v) {
+  Window w;
+  w.row_first = v.rows_removed_south + 1;
+  w.row_last = s.ycount - v.rows_removed_north;
+  w.col_first = v.cols_removed_west + 1;
+  w.col_last = s.xcount - v.cols_removed_east;
+  w.xorigin = s.xorigin + static_cast<float>(v.cols_removed_west) * s.xdelta;
+  w.yorigin = s.yorigin + static_cast<float>(v.rows_removed_south) * s.ydelta;
+  return w;
+}
+
+void trim_and_hand_off(Run& run) {
+  Store& s = run.s;
+  const Window w = trimmed_window(s, run.v);
+  report_trimming(run, w);
+  s.classcount = s.ntype + 1;
+  allocate_areamelta(s);
+  hand_off_parameters(run);
+  clear_outside_basin(run, w);
+}
+
+}  // namespace zal

@@ -1,0 +1,29 @@
+#pragma once
+#include "run.hpp"
+
+namespace zal {
+
+// The trimmed window every grid output shares: rows row_first..row_last and
+// columns col_first..col_last of the full grids, with the origin moved to the
+// window's south-west corner. The grids themselves are never shrunk.
+struct Window {
+  int row_first = 1, row_last = 0;
+  int col_first = 1, col_last = 0;
+  float xorigin = 0.0f, yorigin = 0.0f;
+  int cols() const { return col_last - col_first + 1; }
+  int rows() const { return row_last - row_first + 1; }
+};
+Window trimmed_window(const Store& s, const RunValues& v);
+
+// True when the land-cover fractions of classes 1..ntype+1 are in aclass_3d.
+// Until the class grids are read the outputs show 0 for every class.
+inline bool has_class_fractions(const Store& s) {
+  return s.ntype >= 1 && s.aclass_3d.planes() >= s.ntype + 1;
+}
+
+// After the sub-watershed extraction: reports the trimming, fixes classcount
+// and allocates the snow tables, tests the parameter file's type, and clears
+// every attribute of the window's cells outside the basin (rank_2d 0).
+void trim_and_hand_off(Run& run);
+
+}  // namespace zal

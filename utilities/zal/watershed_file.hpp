@@ -1,0 +1,14 @@
+#pragma once
+#include "run.hpp"
+
+namespace zal {
+
+// Writes the watershed file new_shd.r2c (channel 41): its keyword header and
+// one frame per attribute over the trimmed window, rows south to north. On the
+// way it asks whether non-positive channel slopes of basin cells may be set to
+// the minimum slope, puts the internal slopes (sl1) into dummy, and turns the
+// window's fetch into metres (times al). Expects the listings written (sl1,
+// the fold at reach cells) and the cells outside the basin cleared.
+void write_watershed_file(Run& run);
+
+}  // namespace zal
