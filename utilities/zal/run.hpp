@@ -4,6 +4,7 @@
 // the channels.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "io/channels.hpp"
@@ -86,6 +87,13 @@ void start_up(Run& run, std::optional<std::string_view> arg);
 using RunSteps = void (*)(Run&, std::optional<std::string_view> arg);
 int run_program(std::istream& in, std::ostream& out, std::ostream& err,
                 std::optional<std::string_view> arg, RunSteps steps);
+
+// The steps between start-up and the run ending, in the order of the run.
+struct RunStep {
+  std::string_view name;
+  void (*run)(Run&);
+};
+std::span<const RunStep> run_steps();
 
 // Start-up, every step of the run in order, and the run ending.
 void run_sequence(Run& run, std::optional<std::string_view> arg);

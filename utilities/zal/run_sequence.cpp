@@ -1,5 +1,5 @@
-// The run sequence of the basin builder: one call per step, in the order of
-// the run.
+// The run sequence of the basin builder: start-up, the steps in the order of
+// the run, and the run ending.
 #include "answers.hpp"
 #include "bankfull.hpp"
 #include "cell_checks.hpp"
@@ -24,29 +24,36 @@
 
 namespace zal {
 
+std::span<const RunStep> run_steps() {
+  static constexpr RunStep steps[] = {
+      {"read_answers", read_answers},
+      {"read_map_header", read_map_header},
+      {"read_first_blocks", read_first_blocks},
+      {"order_drainage", order_drainage},
+      {"set_outlets", set_outlets},
+      {"read_more_grids", read_more_grids},
+      {"read_land_cover", read_land_cover},
+      {"combine_classes", combine_classes},
+      {"adjust_class_shares", adjust_class_shares},
+      {"read_bankfull", read_bankfull},
+      {"check_cells", check_cells},
+      {"extract_sub_watershed", extract_sub_watershed},
+      {"trim_and_hand_off", trim_and_hand_off},
+      {"write_listings", write_listings},
+      {"write_watershed_file", write_watershed_file},
+      {"write_elevation_grids", write_elevation_grids},
+      {"write_output_selection_template", write_output_selection_template},
+      {"write_station_list_template", write_station_list_template},
+      {"run_closing_checks", run_closing_checks},
+      {"write_reach_locations", write_reach_locations},
+      {"write_river_profiles", write_river_profiles},
+  };
+  return steps;
+}
+
 void run_sequence(Run& run, std::optional<std::string_view> arg) {
   start_up(run, arg);
-  read_answers(run);
-  read_map_header(run);
-  read_first_blocks(run);
-  order_drainage(run);
-  set_outlets(run);
-  read_more_grids(run);
-  read_land_cover(run);
-  combine_classes(run);
-  adjust_class_shares(run);
-  read_bankfull(run);
-  check_cells(run);
-  extract_sub_watershed(run);
-  trim_and_hand_off(run);
-  write_listings(run);
-  write_watershed_file(run);
-  write_elevation_grids(run);
-  write_output_selection_template(run);
-  write_station_list_template(run);
-  run_closing_checks(run);
-  write_reach_locations(run);
-  write_river_profiles(run);
+  for (const RunStep& step : run_steps()) step.run(run);
   run_ending(run);
 }
 
