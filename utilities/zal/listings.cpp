@@ -139,7 +139,7 @@ void old_format_extent(Run& run) {
 
 // At reach cells the class before water joins water.
 void fold_into_water(Store& s, const Window& w) {
-  if (s.ntype < 2 || !has_class_fractions(s)) return;
+  if (s.ntype < 2) return;
   Grid<float>& before = s.aclass_3d.plane_at(s.ntype - 1);
   Grid<float>& water = s.aclass_3d.plane_at(s.ntype);
   for (int i = w.row_first; i <= w.row_last; ++i) {
@@ -166,7 +166,6 @@ void cell_records(Run& run) {
   const Layout new_b = cell_layout("(4i5,f10.3,f10.5,f10.7,f7.1,f7.0,i5,f10.5,2i5,3x,", s);
   const Layout old_a = cell_layout("(3i5,f10.0,f10.2,f10.7,f7.1,5i5,", s);
   const Layout old_b = cell_layout("(3i5,f10.3,f10.5,f10.7,f7.1,5i5,", s);
-  const bool have_classes = has_class_fractions(s);
 
   std::vector<float> shares(static_cast<std::size_t>(std::max(s.ntype + 2, 2)));
   std::string new_text, old_text;
@@ -177,9 +176,9 @@ void cell_records(Run& run) {
     if (s.rank_2d(i, j) < 1) continue;
 
     shares[0] = s.frac_2d(i, j) / s.areamet(i, j);
-    shares[1] = have_classes ? s.aclass_3d(i, j, s.ntype + 1) : 0.0f;
+    shares[1] = s.aclass_3d(i, j, s.ntype + 1);
     for (int c = 1; c <= s.ntype; ++c)
-      shares[static_cast<std::size_t>(c + 1)] = have_classes ? s.aclass_3d(i, j, c) : 0.0f;
+      shares[static_cast<std::size_t>(c + 1)] = s.aclass_3d(i, j, c);
     const std::span<const float> row(shares.data(), static_cast<std::size_t>(std::max(s.ntype + 2, 0)));
 
     const std::int32_t wrow = i - v.rows_removed_south, wcol = j - v.cols_removed_west;

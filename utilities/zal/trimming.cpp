@@ -56,7 +56,7 @@ void hand_off_parameters(Run& run) {
 // Every attribute of a window cell outside the basin reads 0 from here on.
 void clear_outside_basin(Run& run, const Window& w) {
   Store& s = run.s;
-  const int classes = has_class_fractions(s) ? s.ntype + 1 : 0;
+  const int classes = s.ntype + 1;
   for (int i = w.row_first; i <= w.row_last; ++i) {
     for (int j = w.col_first; j <= w.col_last; ++j) {
       if (s.rank_2d(i, j) != 0) continue;

@@ -15,12 +15,6 @@ struct Window {
 };
 Window trimmed_window(const Store& s, const RunValues& v);
 
-// True when the land-cover fractions of classes 1..ntype+1 are in aclass_3d.
-// Until the class grids are read the outputs show 0 for every class.
-inline bool has_class_fractions(const Store& s) {
-  return s.ntype >= 1 && s.aclass_3d.planes() >= s.ntype + 1;
-}
-
 // After the sub-watershed extraction: reports the trimming, fixes classcount
 // and allocates the snow tables, tests the parameter file's type, and clears
 // every attribute of the window's cells outside the basin (rank_2d 0).

@@ -255,25 +255,16 @@ void write_frames(Run& run, const Window& w) {
   frames.grid(s.ireach_2d, i5);
   frames.grid(s.nca_use_frac ? s.frac_nca_2d : s.frac_2d, e12_7);
 
-  // Fetch in metres. A run that never computed the fetch writes 0s.
-  const bool have_fetch = s.fetch_2d.planes() >= 8;
-  if (have_fetch) {
-    for (int k = 1; k <= 8; ++k) {
-      Grid<float>& f = s.fetch_2d.plane_at(k);
-      for (int i = w.row_first; i <= w.row_last; ++i)
-        for (int j = w.col_first; j <= w.col_last; ++j) f(i, j) = f(i, j) * s.al;
-    }
-  }
+  // Fetch in metres.
   for (int k = 1; k <= 8; ++k) {
-    if (have_fetch)
-      frames.grid(s.fetch_2d.plane_at(k), f10_0);
-    else
-      frames.computed(f10_0, [](int, int) { return 0.0f; });
+    Grid<float>& f = s.fetch_2d.plane_at(k);
+    for (int i = w.row_first; i <= w.row_last; ++i)
+      for (int j = w.col_first; j <= w.col_last; ++j) f(i, j) = f(i, j) * s.al;
   }
+  for (int k = 1; k <= 8; ++k) frames.grid(s.fetch_2d.plane_at(k), f10_0);
 
-  // Land-cover classes; a run that never read them writes 0s.
-  const bool have_classes = has_class_fractions(s);
-  const auto share = [&](int i, int j, int c) { return have_classes ? s.aclass_3d(i, j, c) : 0.0f; };
+  // Land-cover classes.
+  const auto share = [&](int i, int j, int c) { return s.aclass_3d(i, j, c); };
   const std::int32_t split = v.nca_classcount;
   if (split >= 1)
     con.say(FreeLine() << v.cols_removed_west << v.cols_removed_east << s.ycount << s.xcount);
@@ -292,10 +283,7 @@ void write_frames(Run& run, const Window& w) {
   if (split >= 1) con.say("end of writing split classes");
   for (std::int32_t c = split + 1; c <= s.ntype + 1; ++c) {
     con.say(FreeLine() << "# " << class_name(s, c));
-    if (have_classes)
-      frames.grid(s.aclass_3d.plane_at(c), f8_3);
-    else
-      frames.computed(f8_3, [](int, int) { return 0.0f; });
+    frames.grid(s.aclass_3d.plane_at(c), f8_3);
   }
 }
 
