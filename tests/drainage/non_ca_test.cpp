@@ -19,7 +19,7 @@ using testing_zal::InTempDir;
 using testing_zal::read_file;
 using testing_zal::stop_text;
 
-void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testing_zal::write_text;
 
 // A 2 x 2 basin grid of 100 m cells at (1000, 2000).
 void set_geometry(Store& s) {
@@ -52,7 +52,7 @@ TEST(NonCa, SharesOfPixelsByCentreInEveryHeaderLayout) {
   for (const std::string& layout : layouts) {
     SCOPED_TRACE(layout);
     InTempDir tmp;
-    write("nca.r2s", raster(layout));
+    write_text("nca.r2s", raster(layout));
     Harness h;
     set_geometry(h.s);
     h.s.nca_use_frac = true;
@@ -81,7 +81,7 @@ TEST(NonCa, PixelsOutsideTheGridAreIgnoredAndUnreachedCellsKeepZero) {
   std::string text = raster(":Projection UTM\n:Ellipsoid GRS80\n:Zone 17\n#\n");
   text.replace(text.find(":xOrigin 1000.0"), 15, ":xOrigin 950.0");
   text.replace(text.find(":yOrigin 2000.0"), 15, ":yOrigin 2050.0");
-  write("nca.r2s", text);
+  write_text("nca.r2s", text);
   Harness h;
   set_geometry(h.s);
   non_ca(h.s, h.con, h.ch);
@@ -137,7 +137,7 @@ TEST(NonCa, BadRastersStopNamingTheFileAndLine) {
   };
   for (const Case& c : cases) {
     InTempDir tmp;
-    write("nca.r2s", c.text);
+    write_text("nca.r2s", c.text);
     Harness h;
     set_geometry(h.s);
     EXPECT_EQ(stop_text([&] { non_ca(h.s, h.con, h.ch); }), c.stop);

@@ -22,7 +22,7 @@ using testing_zal::InTempDir;
 using testing_zal::read_file;
 using testing_zal::stop_text;
 
-void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testing_zal::write_text;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> r;
@@ -195,7 +195,7 @@ const std::string kR2s =
 
 TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   InTempDir tmp;
-  write("g.r2s", kR2s);
+  write_text("g.r2s", kR2s);
   Harness h;
   read_r2s_beta(h.s, h.con, h.ch, 99, "g.r2s");
   const GridHeader& g = h.s.grid_header;
@@ -212,7 +212,7 @@ TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   std::string second = kR2s;
   second.replace(second.find("UTM"), 3, "Cartesian");
   second.replace(second.find(":yCount             2"), 21, ":yCount             1");
-  write("h.r2s", second);
+  write_text("h.r2s", second);
   read_r2s_beta(h.s, h.con, h.ch, 99, "h.r2s");
   EXPECT_EQ(h.s.grid_header.projection, "CARTESIAN");
   EXPECT_EQ(h.s.grid_header.ycount, 1);
@@ -247,7 +247,7 @@ TEST(R2sReader, BadRastersStopNamingTheFileAndLine) {
   };
   for (const Case& c : cases) {
     InTempDir tmp;
-    write("bad.r2s", c.text);
+    write_text("bad.r2s", c.text);
     Harness h;
     EXPECT_EQ(stop_text([&] { read_r2s_beta(h.s, h.con, h.ch, 99, "bad.r2s"); }), c.stop);
     if (!c.said.empty()) {

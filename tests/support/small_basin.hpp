@@ -97,10 +97,6 @@ inline std::string uniform_class(const std::string& name, int v, int outlet = 0)
          std::to_string(v) + in + "0\n0 0 " + std::to_string(outlet) + " 0 0\n";
 }
 
-inline void write_text(const std::string& name, const std::string& text) {
-  std::ofstream(name, std::ios::binary) << text;
-}
-
 // A harness in a fresh folder with the map written and the answers of a
 // whole-watershed run without a parameter file.
 struct SmallBasin {

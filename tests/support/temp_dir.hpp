@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -30,5 +31,10 @@ class InTempDir {
   std::filesystem::path old_;
   std::filesystem::path dir_;
 };
+
+// Writes `text` to the file `name` as it stands (no line-feed translation).
+inline void write_text(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
 
 }  // namespace testing_zal

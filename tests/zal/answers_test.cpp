@@ -17,7 +17,7 @@ using testing_zal::InTempDir;
 using testing_zal::read_file;
 using testing_zal::stop_text;
 
-void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testing_zal::write_text;
 
 // The records for: map small.map, no parameter file, initials JQ, outlets
 // 1482 and 1043, inlet 482, no split, minimum slope 0.0001, no nca, no
@@ -73,8 +73,8 @@ TEST(Answers, QuestionPathAsksAgainAfterABadAnswerAndWritesTheFile) {
 
 TEST(Answers, ReadPathTakesTheSameAnswersWithoutQuestions) {
   InTempDir tmp;
-  write("zal_responses.txt", kResponses);
-  write("small.map", "#\n");
+  write_text("zal_responses.txt", kResponses);
+  write_text("small.map", "#\n");
   Harness h;  // no input at all: only the closing pause, which goes on
   read_answers(h.run);
   expect_answers(h);
@@ -86,13 +86,13 @@ TEST(Answers, ReadPathTakesTheSameAnswersWithoutQuestions) {
 
 TEST(Answers, ReadPathFindsRecordsByTheirKeys) {
   InTempDir tmp;
-  write("small.map", "#\n");
+  write_text("small.map", "#\n");
   // Records out of order, and a blank line: each value is still found by its key.
   std::string text = kResponses;
   const std::string outlets = "no_outlets_&_locations        2    1482    1043\n";
   text.erase(text.find(outlets), outlets.size());
   text += "\n" + outlets;
-  write("zal_responses.txt", text);
+  write_text("zal_responses.txt", text);
   Harness h;
   read_answers(h.run);
   expect_answers(h);
@@ -100,7 +100,7 @@ TEST(Answers, ReadPathFindsRecordsByTheirKeys) {
 
 TEST(Answers, OldFormatFileIsReplacedAfterTheQuestions) {
   InTempDir tmp;
-  write("zal_responses.txt", "zalm.map\nna\n");
+  write_text("zal_responses.txt", "zalm.map\nna\n");
   Harness h("small.map\nna\nJQ\n2\n1482\n1043\n1\n482\n0\n0.0001\nn\nn\n");
   read_answers(h.run);
   EXPECT_TRUE(h.said(" Old format zal_responses.txt file found"));
@@ -111,7 +111,7 @@ TEST(Answers, OldFormatFileIsReplacedAfterTheQuestions) {
 TEST(Answers, WetlandSplitOptionAndNonContributingChoices) {
   {
     InTempDir tmp;
-    write("nca.r2s", "");
+    write_text("nca.r2s", "");
     // An option other than 1 or 2 becomes 2 after a note and a pause.
     Harness h("m.map\nna\nJQ\n0\n0\n25\n3\n\n0.001\ny\n1\n40\nn\n");
     EXPECT_EQ(stop_text([&] { read_answers(h.run); }), "") << h.out.str();
@@ -126,7 +126,7 @@ TEST(Answers, WetlandSplitOptionAndNonContributingChoices) {
   }
   {
     InTempDir tmp;
-    write("nca.r2s", "");
+    write_text("nca.r2s", "");
     Harness h("m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n2\n2\nn\n");
     EXPECT_EQ(stop_text([&] { read_answers(h.run); }), "") << h.out.str();
     EXPECT_EQ(h.v.nca_classcount, 2);
@@ -156,7 +156,7 @@ TEST(Answers, QuestionStops) {
   };
   for (const Case& c : cases) {
     InTempDir tmp;
-    write("nca.r2s", "");
+    write_text("nca.r2s", "");
     Harness h(c.input);
     EXPECT_EQ(stop_text([&] { read_answers(h.run); }), c.stop) << c.input;
   }
@@ -187,8 +187,8 @@ TEST(Answers, BadResponsesFilesStopNamingTheRecord) {
   };
   for (const Case& c : cases) {
     InTempDir tmp;
-    write("small.map", "#\n");
-    write("zal_responses.txt", c.file);
+    write_text("small.map", "#\n");
+    write_text("zal_responses.txt", c.file);
     Harness h;
     EXPECT_EQ(stop_text([&] { read_answers(h.run); }), c.stop);
   }

@@ -21,7 +21,7 @@ using testing_zal::InTempDir;
 using testing_zal::read_file;
 using testing_zal::stop_text;
 
-void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testing_zal::write_text;
 
 const std::string kHeader =
     "#\n"
@@ -67,7 +67,7 @@ struct MapRun {
   InTempDir tmp;
   Harness h;
   explicit MapRun(const std::string& map, const std::string& input = "") : h(input) {
-    write("small.map", map);
+    write_text("small.map", map);
     h.v.fn1 = "small.map";
     h.s.fln_at(2) = "na";
   }
@@ -181,7 +181,7 @@ TEST(MapHeader, MissingFilesStop) {
   {
     // Any name beginning with "n" means no parameter file.
     MapRun m(kHeader + kBlocks);
-    write("nbasin.csv", "");
+    write_text("nbasin.csv", "");
     m.h.s.fln_at(2) = "nbasin.csv";
     m.header();
     EXPECT_EQ(m.h.s.par_wanted, 'n');
