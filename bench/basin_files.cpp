@@ -321,7 +321,11 @@ BasinFiles write_basin_files(const std::filesystem::path& folder, const BasinSha
     key(f, "map_file_name", 30), f.text("basin.map"), f.end_line();
     key(f, "par_file_name", 30), f.text("na"), f.end_line();
     key(f, "initial", 30), f.text("BENCH"), f.end_line();
-    key(f, "no_outlets_&_locations", 23), int_field(f, 1, 8), int_field(f, result.outlet_rank, 8), f.end_line();
+    // A rank of 8 digits would fill its 8 columns and run into the count:
+    // the record is read in free format, so it gets a blank of its own.
+    key(f, "no_outlets_&_locations", 23), int_field(f, 1, 8);
+    if (result.outlet_rank >= 10000000) f.put(' ');
+    int_field(f, result.outlet_rank, 8), f.end_line();
     key(f, "no_inlets_&_locations", 23), int_field(f, 0, 8), f.end_line();
     key(f, "wetland_split_%", 30), f.text("   0.0000000"), f.end_line();
     key(f, "split_type_1~2", 30), f.text("2"), f.end_line();

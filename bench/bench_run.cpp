@@ -372,12 +372,12 @@ int main(int argc, char** argv) {
                   f.store_mb, 1.25 * f.store_mb, verdict(f.peak_mb <= 1.25 * f.store_mb),
                   f.ok ? "" : "  (the run did not end normally)");
   }
-  if (four != nullptr && four->run_seconds > 0) {
+  if (four != nullptr && four->ok) {
     std::printf("   4M cells %.2f s < 30 s: %s\n", four->run_seconds, verdict(four->run_seconds < 30.0));
     std::printf("   4M cells %.2f s <= 5 x I/O floor %.3f s = %.2f s: %s\n", four->run_seconds, four->floor_seconds,
                 5.0 * four->floor_seconds, verdict(four->run_seconds <= 5.0 * four->floor_seconds));
   }
-  if (four != nullptr && sixteen != nullptr && four->run_seconds > 0 && sixteen->run_seconds > 0)
+  if (four != nullptr && sixteen != nullptr && four->ok && sixteen->ok)
     std::printf("   16M / 4M time %.2f <= 5: %s\n", sixteen->run_seconds / four->run_seconds,
                 verdict(sixteen->run_seconds <= 5.0 * four->run_seconds));
   return 0;
