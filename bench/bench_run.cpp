@@ -22,6 +22,7 @@
 //   bench_run 1000 300     only the sides named
 //   bench_run keep 20      and keep the folders (inputs and outputs)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,7 +89,9 @@ struct RunResult {
   int steps = 0;
   char names[kMaxSteps][40] = {};
   double seconds[kMaxSteps] = {};
-  double total_seconds = 0;
+  double user[kMaxSteps] = {};    // CPU time in the program's own code
+  double system[kMaxSteps] = {};  // CPU time in the kernel: page faults, copies into the page cache
+  double total_seconds = 0, total_user = 0, total_system = 0;
   std::uint64_t store_bytes = 0;
   long peak_kb = 0;
   std::uint64_t console_bytes = 0;
@@ -99,16 +102,35 @@ struct RunResult {
 RunResult* g_result = nullptr;
 bool g_keep = false;
 
+struct Cpu {
+  double user = 0, system = 0;
+};
+
+double as_seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1.0e-6 * static_cast<double>(t.tv_usec); }
+
+Cpu cpu_now() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return {as_seconds(u.ru_utime), as_seconds(u.ru_stime)};
+}
+
+Cpu g_cpu;  // at the start of the step being timed
+
 void note_step(std::string_view name, double seconds) {
   RunResult& r = *g_result;
+  const Cpu now = cpu_now();
   if (r.steps >= kMaxSteps) return;
   const std::size_t n = std::min(name.size(), sizeof r.names[0] - 1);
   std::memcpy(r.names[r.steps], name.data(), n);
+  r.user[r.steps] = now.user - g_cpu.user;
+  r.system[r.steps] = now.system - g_cpu.system;
+  g_cpu = now;
   r.seconds[r.steps++] = seconds;
 }
 
 // The run sequence with a clock around start-up and each step.
 void timed_sequence(zal::Run& run, std::optional<std::string_view> arg) {
+  g_cpu = cpu_now();
   auto start = Clock::now();
   zal::start_up(run, arg);
   note_step("start_up", seconds_since(start));
@@ -141,6 +163,10 @@ RunResult run_in_folder(const fs::path& folder) {
   double steps = 0;
   for (int k = 0; k < r.steps; ++k) steps += r.seconds[k];
   note_step("run_ending and closing", r.total_seconds - steps);
+  for (int k = 0; k < r.steps; ++k) {
+    r.total_user += r.user[k];
+    r.total_system += r.system[k];
+  }
   r.peak_kb = status_kb("VmHWM");
   r.console_bytes = sink.count;
   const std::string text = err.str();
@@ -262,7 +288,7 @@ double mb(std::uint64_t bytes) { return static_cast<double>(bytes) / 1.0e6; }
 
 struct SizeFigures {
   int side = 0;
-  double run_seconds = 0, floor_seconds = 0;
+  double run_seconds = 0, floor_seconds = 0, user_seconds = 0, system_seconds = 0;
   double peak_mb = 0, store_mb = 0;
   bool ok = false;
 };
@@ -315,10 +341,12 @@ SizeFigures bench_size(int side) {
   if (!g_keep) fs::remove_all(folder, ec);
 
   std::printf("   exit status %d%s%s\n", run.status, run.stop_text[0] ? ": " : "", run.stop_text);
-  std::printf("   %-34s %9s %6s\n", "step", "seconds", "share");
+  std::printf("   %-34s %9s %6s %9s %9s\n", "step", "seconds", "share", "user s", "system s");
   for (int k = 0; k < run.steps; ++k)
-    std::printf("   %-34s %9.3f %5.1f%%\n", run.names[k], run.seconds[k], 100.0 * run.seconds[k] / run.total_seconds);
-  std::printf("   %-34s %9.3f\n", "whole run", run.total_seconds);
+    std::printf("   %-34s %9.3f %5.1f%% %9.3f %9.3f\n", run.names[k], run.seconds[k],
+                100.0 * run.seconds[k] / run.total_seconds, run.user[k], run.system[k]);
+  std::printf("   %-34s %9.3f %6s %9.3f %9.3f\n", "whole run", run.total_seconds, "", run.total_user,
+              run.total_system);
   const char* order[] = {"reading", "drainage order", "land cover", "checks, sub-watershed", "outputs"};
   std::printf("   parts:");
   for (const char* part : order) {
@@ -338,6 +366,8 @@ SizeFigures bench_size(int side) {
               static_cast<double>(run.console_bytes) / 1.0e3);
   std::printf("\n");
   fig.run_seconds = run.total_seconds;
+  fig.user_seconds = run.total_user;
+  fig.system_seconds = run.total_system;
   fig.floor_seconds = floor_seconds;
   fig.peak_mb = static_cast<double>(run.peak_kb) * 1024.0 / 1.0e6;
   fig.store_mb = mb(run.store_bytes);
@@ -378,7 +408,11 @@ int main(int argc, char** argv) {
                 5.0 * four->floor_seconds, verdict(four->run_seconds <= 5.0 * four->floor_seconds));
   }
   if (four != nullptr && sixteen != nullptr && four->ok && sixteen->ok)
+  {
     std::printf("   16M / 4M time %.2f <= 5: %s\n", sixteen->run_seconds / four->run_seconds,
                 verdict(sixteen->run_seconds <= 5.0 * four->run_seconds));
+    std::printf("   (16M / 4M CPU time in the program's code %.2f, in the kernel %.2f)\n",
+                sixteen->user_seconds / four->user_seconds, sixteen->system_seconds / four->system_seconds);
+  }
   return 0;
 }
