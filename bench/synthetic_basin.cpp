@@ -109,7 +109,9 @@ SyntheticBasin fill_synthetic_basin(zal::Store& s, const BasinShape& shape) {
       const int c = col + kSteps[static_cast<std::size_t>(code)].dcol;
       if (!inside(r, c) || s.elv_2d(r, c) > 0.0f) continue;
       float z = quantized(terrain.at(r, c, s.elv_2d.index(r, c)));
-      if (!(z > low)) z = low + kResolution;
+      // Compared by half a step: both are on the 0.1 m steps, and a value
+      // one rounding above `low` would read back equal to it from text.
+      if (!(z > low + 0.5f * kResolution)) z = quantized(low + kResolution);
       s.elv_2d(r, c) = z;
       s.s_2d(r, c) = reverse(code);
       s.frac_2d(r, c) = cell_area;
