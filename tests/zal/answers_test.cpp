@@ -98,6 +98,24 @@ TEST(Answers, ReadPathFindsRecordsByTheirKeys) {
   expect_answers(h);
 }
 
+TEST(Answers, RanksOfEightDigitsKeepABlankBeforeThemAndReadBack) {
+  InTempDir tmp;
+  Harness asked("small.map\nna\nJQ\n1\n12345678\n1\n10000000\n0\n0.0001\nn\nn\n");
+  read_answers(asked.run);
+  const std::string written = read_file("zal_responses.txt");
+  // (a23,<n+1>i8) widened to i9: 8 columns would run the rank into the count.
+  EXPECT_NE(written.find("no_outlets_&_locations " "        1" " 12345678\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("no_inlets_&_locations  " "        1" " 10000000\n"), std::string::npos) << written;
+
+  write_text("small.map", "#\n");
+  Harness read_back;
+  read_answers(read_back.run);
+  EXPECT_EQ(read_back.v.no_outlets, 1);
+  EXPECT_EQ(read_back.s.lastgrid(1), 12345678);
+  EXPECT_EQ(read_back.v.no_inlets, 1);
+  EXPECT_EQ(read_back.s.inletgrid[0], 10000000);
+}
+
 TEST(Answers, OldFormatFileIsReplacedAfterTheQuestions) {
   InTempDir tmp;
   write_text("zal_responses.txt", "zalm.map\nna\n");

@@ -3,6 +3,7 @@
 // so that the next run asks nothing.
 #include "answers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,18 @@ std::string name_record(const char* key, const FileName& name) {
   return Layout("(a30,a)").format(key30(key), name.trimmed());
 }
 
+// A count and its ranks in fields of 8 columns, (a23,<n+1>i8). A rank of 8 or
+// more digits would fill its field and run into the value before it, so the
+// fields widen to keep one blank before every value.
+std::string list_record(const char* key, const std::vector<std::int32_t>& values) {
+  int width = 8;
+  for (const std::int32_t value : values) width = std::max(width, static_cast<int>(std::to_string(value).size()) + 1);
+  std::vector<recio::Value> fields{key30(key)};
+  fields.insert(fields.end(), values.begin(), values.end());
+  const Layout list("(a23,<>i" + std::to_string(width) + ")");
+  return list.lines(fields, std::array{static_cast<int>(values.size())}).front();
+}
+
 // The 14 records of the responses file. `split_key` names record 8 (the
 // console echo of the read path shows "split_type_1|2").
 std::vector<std::string> responses_records(const Run& run, const char* split_key) {
@@ -57,13 +70,12 @@ std::vector<std::string> responses_records(const Run& run, const char* split_key
   r.push_back(name_record(kKeys[kPar], s.fln[2]));
   r.push_back(Layout("(a30,a40)").format(key30(kKeys[kInitial]), s.grid_header.written_by.view()));
 
-  const Layout list("(a23,<>i8)");
-  std::vector<recio::Value> outlets{key30(kKeys[kOutlets]), v.no_outlets};
-  for (int i = 1; i <= v.no_outlets; ++i) outlets.emplace_back(s.lastgrid(static_cast<std::size_t>(i)));
-  r.push_back(list.lines(outlets, std::array{v.no_outlets + 1}).front());
-  std::vector<recio::Value> inlets{key30(kKeys[kInlets]), v.no_inlets};
-  for (int i = 0; i < v.no_inlets; ++i) inlets.emplace_back(s.inletgrid[static_cast<std::size_t>(i)]);
-  r.push_back(list.lines(inlets, std::array{v.no_inlets + 1}).front());
+  std::vector<std::int32_t> outlets{v.no_outlets};
+  for (int i = 1; i <= v.no_outlets; ++i) outlets.push_back(s.lastgrid(static_cast<std::size_t>(i)));
+  r.push_back(list_record(kKeys[kOutlets], outlets));
+  std::vector<std::int32_t> inlets{v.no_inlets};
+  for (int i = 0; i < v.no_inlets; ++i) inlets.push_back(s.inletgrid[static_cast<std::size_t>(i)]);
+  r.push_back(list_record(kKeys[kInlets], inlets));
 
   const Layout real("(a30,f12.7)");
   const Layout letter("(a30,a1)");
