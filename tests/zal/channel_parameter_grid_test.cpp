@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.hpp"
 #include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+#include "zal/channel_parameter_grid.hpp"
 
 namespace {
 
@@ -135,6 +138,79 @@ TEST(ChannelParameterGrid, NoParameterFileNoGrid) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_FALSE(r.has("new_ch_par.r2c"));
   EXPECT_EQ(r.out.find("new_ch_par.r2c written"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// In-process: a trimmed window on a CARTESIAN grid after a sub-watershed
+// extraction that kept 2 of 4 ranked cells.
+TEST(ChannelParameterGrid, TheWindowIsTrimmedAndDroppedCellsShowTheirValues) {
+  testing_zal::InTempDir tmp;
+  testing_zal::Harness h;
+  zal::Store& s = h.s;
+  s.xcount = 6;
+  s.ycount = 5;
+  s.xorigin = 1000.0f;
+  s.yorigin = 2000.0f;
+  s.xdelta = 100.0f;
+  s.ydelta = 50.0f;
+  s.coordsys = "CARTESIAN";
+  s.datum = "unknown";
+  s.zone = "unknown";
+  zal::allocate_area17(s);
+  s.na = 4;
+  s.naa = 3;
+  const int rows[] = {3, 4, 2, 1};  // rank 3 was dropped by the extraction; rank 4 receives
+  for (std::size_t n = 1; n <= 4; ++n) {
+    s.yyy(n) = rows[n - 1];
+    s.xxx(n) = 4;
+  }
+  s.nrvr = 1;
+  zal::allocate_area4(s);
+  const float flz[] = {0.5f, 0.25f, 0.125f, 9.0f};
+  for (std::size_t n = 1; n <= 4; ++n) s.flz(n) = flz[n - 1];
+  s.kcond(1) = 0.3f;
+  s.kcond(4) = 0.7f;  // the receiving cell's value is never shown
+  s.par_wanted = 'y';
+  s.fln_at(2) = "basin.csv";
+  s.al = 70.7f;
+  h.v.cintv = 5.0f;
+  h.v.aimpr = 0.25f;
+  h.v.elvconv = 1.0f;
+  h.v.new_grid_count = 2;
+  h.v.rows_removed_south = 1;
+  h.v.rows_removed_north = 1;
+  h.v.cols_removed_west = 2;
+  h.v.cols_removed_east = 1;
+  zal::write_channel_parameter_grid(h.run);
+  h.ch.close_all();
+  const auto l = lines_of(testing_zal::read_file("new_ch_par.r2c"));
+  ASSERT_EQ(l.size(), 47u + 11u * 3u);  // no ":Zone" line
+  EXPECT_EQ(l[11], ":SourceFileName     basin.csv                               ");
+  EXPECT_EQ(l[12], ":NominalGridSize_AL       70.700");
+  EXPECT_EQ(l[18], ":TotalNumOfGrids               2");
+  EXPECT_EQ(l[19], ":numGridsInBasin               1");
+  EXPECT_EQ(l[20], ":DebugGridNo                   2");
+  EXPECT_EQ(l[23], ":Projection         CARTESIAN ");
+  EXPECT_EQ(l[24], ":Ellipsoid          unknown   ");
+  EXPECT_EQ(l[26], ":xOrigin                 1200.00000");
+  EXPECT_EQ(l[27], ":yOrigin                 2050.00000");
+  EXPECT_EQ(l[41], ":xCount                        3");
+  EXPECT_EQ(l[42], ":yCount                        3");
+  EXPECT_EQ(l[43], ":xDelta                   100.00000");
+  EXPECT_EQ(l[44], ":yDelta                    50.00000");
+  EXPECT_EQ(l[46], ":EndHeader                              ");
+  // Rows 2..4, columns 3..5; the receiving cell's row 1 is left out.
+  EXPECT_EQ(l[47], "  0.000E+00  0.125E+00  0.000E+00 ");
+  EXPECT_EQ(l[48], "  0.000E+00  0.500E+00  0.000E+00 ");
+  EXPECT_EQ(l[49], "  0.000E+00  0.250E+00  0.000E+00 ");
+  EXPECT_EQ(l[50], " 0.000 0.000 0.000 ");  // pwr: none set
+  EXPECT_EQ(l.back(), " 0.000 0.000 0.000 ");  // kcond, row 4
+  // dummy keeps the last attribute, kcond, at ranks 1..naa and 0 elsewhere.
+  EXPECT_EQ(s.dummy(3, 4), 0.3f);
+  EXPECT_EQ(s.dummy(1, 4), 0.0f);
 }
 
 }  // namespace
