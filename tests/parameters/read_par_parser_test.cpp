@@ -168,6 +168,18 @@ TEST(ReadParParser, DerivesCellAndClassValues) {
       << log;
 }
 
+TEST(ReadParParser, AClassWithoutInterceptionCapacityTakesFtallEveryMonth) {
+  ParRun r(replaced(demo_par(), ":a11,              0.5", ":a11,              0.0"));
+  ASSERT_EQ(r.read(), "");
+  const zal::ParamStore& p = r.p();
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_EQ(p.fpetmo(m, 2), 1.0f) << m;  // crops: capacities 0, ftall 1.0
+    EXPECT_EQ(p.h(m, 2), 0.01f) << m;
+  }
+  EXPECT_EQ(p.fpetmo(2, 4), 1.0f);  // water: 1.0e-6 of at most 1.0e-6
+  EXPECT_NE(r.log().find("hmax  0.00\nh(  ) 0.00 0.00"), std::string::npos);
+}
+
 TEST(ReadParParser, EachLatitudeRowOfItsOwnWithMethod4) {
   ParRun r(replaced(demo_par(), ":flgevp2,          2.0", ":flgevp2,          4.0"));
   ASSERT_EQ(r.read(), "");
@@ -358,6 +370,36 @@ TEST(ReadParParser, OutOfRangeValuesTakeTheirDefaults) {
             std::string::npos);
   EXPECT_NE(log.find("\n\n Value for a9 heat deficit to swe outside range\n     0.333 assumed\n"), std::string::npos);
   EXPECT_NE(log.find("\n\n Value for a10 uz exponent outside range\n     1.000 assumed\n"), std::string::npos);
+}
+
+TEST(ReadParParser, QuestionableValuesAreReportedAndKept) {
+  std::string text = demo_par();
+  text = replaced(text, ":flz,          1.0E-06,  -0.2,", ":flz,              0.0,  -0.2,");
+  text = replaced(text, ":pwr,              2.5,   3.0,", ":pwr,              2.5,   5.0,");
+  text = replaced(text, ":fpet,             3.0,   2.0,   1.0,   1.0,", ":fpet,             3.0,   2.0,   1.0,   0.0,");
+  text = replaced(text, ":smoothdist,       5.0", ":smoothdist,      12.0");
+  ParRun r(text);
+  ASSERT_EQ(r.read(), "");
+  const zal::ParamStore& p = r.p();
+  EXPECT_EQ(p.flz_o(1), 0.0f);
+  EXPECT_EQ(p.pwr_o(2), 5.0f);
+  EXPECT_EQ(p.fpet(4), 0.0f);
+  EXPECT_EQ(p.smoothdist, 12.0f);
+  // Only a zero flz is reported; the negative one was replaced before.
+  EXPECT_TRUE(r.h.said("In read_par,flz_o( 1)=   0.0000000 wrong parameter value - change flz(i) to +ve value"));
+  EXPECT_FALSE(r.h.said("In read_par,flz_o( 2)=   0.0000000 wrong parameter value - change flz(i) to +ve value"));
+  EXPECT_TRUE(r.h.said(" The value of pwr for land cover class            2"));
+  EXPECT_TRUE(r.h.said(" Hit enter to continue with this value (@ 607)"));
+  EXPECT_TRUE(r.h.said(" Value for fpet for water class =   0.00000000    "));
+  EXPECT_TRUE(r.h.said(" WARNING: smoothing dist > radius of influence/2"));
+  EXPECT_TRUE(r.h.said(" Pls fix par file (Ctrl C) or hit enter to continue"));
+}
+
+TEST(ReadParParser, TablesMadeForFewerClassesStop) {
+  ParRun r(demo_par());
+  ASSERT_EQ(r.read(), "");
+  r.h.s.classcount = 6;  // a second call with more classes than the tables hold
+  EXPECT_EQ(r.read(), "parameter table ds holds 5 entries but 6 are needed. Program aborted in read_par_parser");
 }
 
 TEST(ReadParParser, MissingSectionsKeepDefaults) {
