@@ -15,6 +15,7 @@
 #include "io/fixed_text.hpp"
 #include "io/stop.hpp"
 #include "store/grid.hpp"
+#include "store/param_store.hpp"
 
 namespace zal {
 
@@ -151,6 +152,9 @@ struct Store {
   // non-contributing share of each cell.
   Grid3<float> fetch_2d;
   Grid<float> nca;
+
+  // The parameter store, filled from the watershed's parameter file.
+  ParamStore par;
 
   // fln(slot) with 1-based slots, as the routines address it.
   FileName& fln_at(int slot) { return fln.at(static_cast<std::size_t>(slot)); }

@@ -144,16 +144,14 @@ TEST(WatershedOutputs, ParameterFilesMustBeOfTheKeywordKind) {
       {"basin.par", "Program aborted in ZAL @ 1975", true},
       {"BASIN.CSV", "Program aborted in ZAL @ 1975", true},
       {"basin",  "Program aborted in ZAL @ 1975", true},
-      {"maps/basin.csv",
-       "parameter file maps/basin.csv: parameter files are not read yet by this version of zal; answer na for the "
-       "parameter file name. Program aborted",
-       false},
+      {"maps/basin.csv", "Program aborted in read_par_parser @ 280", false},  // read, but not found
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmallRun r;
     r.h.s.par_wanted = 'y';
     r.h.s.fln_at(2) = c.name;
+    zal::allocate_area4(r.h.s);
     zal::extract_sub_watershed(r.h.run);
     EXPECT_EQ(stop_text([&] { zal::trim_and_hand_off(r.h.run); }), c.stop);
     EXPECT_EQ(r.h.said(" Old format .par file no longer accepted"), c.old_format_note);

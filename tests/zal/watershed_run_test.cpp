@@ -2,6 +2,8 @@
 // listings and the run log, and the parameter-file test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/run_zal.hpp"
 
 namespace {
@@ -29,7 +31,7 @@ TEST(WatershedRun, DemoWritesTheWatershedFileListingsAndLog) {
   EXPECT_NE(r.file("zal_info.txt").find(" passed line 1549\n"), std::string::npos);
 }
 
-TEST(WatershedRun, AParameterFileStopsTheRunUntilParameterFilesAreRead) {
+TEST(WatershedRun, AnEmptyParameterFileIsReadAndFailsItsFirstCheck) {
   RunSpec spec{.fixture = kDemo};
   std::string responses = testing_zal::read_file(kDemo + "/zal_responses.txt");
   const std::string na = "par_file_name                 na      ";
@@ -40,9 +42,11 @@ TEST(WatershedRun, AParameterFileStopsTheRunUntilParameterFilesAreRead) {
   spec.files["demo.csv"] = "";
   const auto r = run_zal(spec);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.lines().back(),
-            "parameter file demo.csv: parameter files are not read yet by this version of zal; answer na for the "
-            "parameter file name. Program aborted");
+  // No section gives any value: the global limits are missing, and the
+  // infiltration coefficient of class 1 is not positive.
+  const auto lines = r.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " New section of GlobalParLimits not found"), lines.end());
+  EXPECT_EQ(lines.back(), "program aborted in read_par_parser @ 1195");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "answers.hpp"
 #include "bankfull.hpp"
 #include "cell_checks.hpp"
+#include "channel_parameter_grid.hpp"
 #include "class_combination.hpp"
 #include "class_shares.hpp"
 #include "drainage_order.hpp"
@@ -42,6 +43,7 @@ std::span<const RunStep> run_steps() {
       {"write_listings", write_listings},
       {"write_watershed_file", write_watershed_file},
       {"write_elevation_grids", write_elevation_grids},
+      {"write_channel_parameter_grid", write_channel_parameter_grid},
       {"write_output_selection_template", write_output_selection_template},
       {"write_station_list_template", write_station_list_template},
       {"run_closing_checks", run_closing_checks},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gridfiles/filetype.hpp"
+#include "parameters/read_par_parser.hpp"
 
 namespace zal {
 
@@ -43,10 +44,11 @@ void hand_off_parameters(Run& run) {
   Console& con = run.con;
   if (s.par_wanted != 'y') return;
   find_filetype(s, 2);
-  if (s.filetype.view() == "csv")  // exact: "CSV" is not accepted
-    recio::stop("parameter file " + std::string(s.fln_at(2).trimmed()) +
-                ": parameter files are not read yet by this version of zal; answer na for the parameter file "
-                "name. Program aborted");
+  if (s.filetype.view() == "csv") {  // exact: "CSV" is not accepted
+    read_par_parser(s, con, run.ch, channel::par_file, 2);
+    con.say("parameter file read");
+    return;
+  }
   con.say();
   con.say("Old format .par file no longer accepted");
   con.say();

@@ -16,8 +16,9 @@ struct Window {
 Window trimmed_window(const Store& s, const RunValues& v);
 
 // After the sub-watershed extraction: reports the trimming, fixes classcount
-// and allocates the snow tables, tests the parameter file's type, and clears
-// every attribute of the window's cells outside the basin (rank_2d 0).
+// and allocates the snow tables, reads a keyword ("csv") parameter file when
+// one was named (another type stops the run), and clears every attribute of
+// the window's cells outside the basin (rank_2d 0).
 void trim_and_hand_off(Run& run);
 
 }  // namespace zal

@@ -1,0 +1,142 @@
+#include "channel_parameter_grid.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "run_clock.hpp"
+#include "trimming.hpp"
+
+namespace zal {
+
+namespace {
+
+using recio::FreeLine;
+using recio::Layout;
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+struct Attribute {
+  std::string_view line;       // ":AttributeName ..." as the header names it
+  CellList<float> Store::*values;
+  std::string_view layout;     // of each row
+};
+
+constexpr Attribute kAttributes[11] = {
+    {":AttributeName 1 Flz", &Store::flz, "(999(' ',E10.3))"},
+    {":AttributeName 2 Pwr", &Store::pwr, "(999(' ',F5.3))"},
+    {":AttributeName 3 R1n", &Store::r1n, "(999(' ',F5.3))"},
+    {":AttributeName 4 R2n", &Store::r2n, "(999(' ',F5.3))"},
+    {":AttributeName 5 mndr", &Store::mndr, "(999(' ',F5.1))"},
+    {":AttributeName 6 aa2", &Store::aa2, "(999(' ',F10.5))"},
+    {":AttributeName 7 aa3", &Store::aa3, "(999(' ',F10.5))"},
+    {":AttributeName 8 aa4", &Store::aa4, "(999(' ',F10.5))"},
+    {":AttributeName 9 theta", &Store::theta, "(999(' ',F5.3))"},
+    {":AttributeName 10 widep", &Store::widep, "(999(' ',F5.0))"},
+    {":AttributeName 11 kcond", &Store::kcond, "(999(' ',F5.3))"},
+};
+
+std::string header(const Run& run, const Window& w) {
+  const Store& s = run.s;
+  const RunValues& v = run.v;
+  std::string text;
+  const auto line = [&](std::string_view layout, const auto&... values) {
+    text += Layout(layout).format(values...);
+    text += '\n';
+  };
+  const auto a40 = [&](std::string_view literal) { line("(A40)", Text40(literal)); };
+
+  a40("########################################");
+  a40(":FileType r2c  ASCII  EnSim 1.0");
+  a40("#");
+  a40("# DataType               2D Rect Cell");
+  a40("#");
+  a40(":Application                    QUILDARN");
+  a40(":Version                 2.1.23");
+  line("(A20,A40)", ":WrittenBy          ", s.grid_header.written_by);
+  const LocalTime now = local_time_now();
+  char t[12];
+  put_digits(t, now.year, 4);
+  put_digits(t + 4, now.month, 2);
+  put_digits(t + 6, now.day, 2);
+  put_digits(t + 8, now.hour, 2);
+  put_digits(t + 10, now.minute, 2);
+  const std::string_view d(t, sizeof t);
+  line("(A20,A4,'-',A2,'-',A2,2X,A2,':',A2)", ":CreationDate       ", d.substr(0, 4), d.substr(4, 2),
+       d.substr(6, 2), d.substr(8, 2), d.substr(10, 2));
+  a40("#");
+  a40("#---------------------------------------");
+  line("(A20,A40)", ":SourceFileName     ", s.fln[2].view().substr(0, 40));
+  line("(':NominalGridSize_AL ',F12.3)", s.al);
+  line("(':ContourInterval    ',F12.3)", v.cintv);
+  line("(':ImperviousArea     ',F12.3)", v.aimpr);
+  line("(':ClassCount         ',I12)", 0);
+  line("(':NumRiverClasses    ',I12)", s.nrvr);
+  line("(':ElevConversion     ',F12.3)", v.elvconv);
+  const bool removed = v.new_grid_count != s.na;
+  line("(':TotalNumOfGrids    ',I12)", removed ? v.new_grid_count : s.na);
+  line("(':numGridsInBasin    ',I12)", removed ? v.new_grid_count - 1 : s.naa);
+  line("(':DebugGridNo        ',I12)", s.na / 2);
+  a40("#");
+  a40("#");
+  line("(A20,A10)", ":Projection         ", s.coordsys);
+  if (s.coordsys == "UTM") line("(A20,A10)", ":Zone               ", s.zone);
+  line("(A20,A10)", ":Ellipsoid          ", s.datum);
+  a40("#");
+  line("(A20,F15.5)", ":xOrigin            ", w.xorigin);
+  line("(A20,F15.5)", ":yOrigin            ", w.yorigin);
+  a40("#");
+  for (const Attribute& a : kAttributes) line("(A30)", FixedText<29>(a.line));
+  a40("#          5");
+  line("(A20,I12)", ":xCount             ", static_cast<std::int32_t>(w.cols()));
+  line("(A20,I12)", ":yCount             ", static_cast<std::int32_t>(w.rows()));
+  line("(A20,F15.5)", ":xDelta             ", s.xdelta);
+  line("(A20,F15.5)", ":yDelta             ", s.ydelta);
+  a40("#");
+  a40(":EndHeader");
+  return text;
+}
+
+}  // namespace
+
+void write_channel_parameter_grid(Run& run) {
+  Store& s = run.s;
+  Console& con = run.con;
+  if (s.par_wanted != 'y') return;
+  if (!run.ch.open_write(channel::watershed_file, "new_ch_par.r2c")) {
+    con.say(" Problems opening the new_par.r2c file ");
+    con.say(" Possible cause: file open or read only");
+    con.say();
+    recio::stop(" Program ZAL aborted @ 2358");
+  }
+  const Window w = trimmed_window(s, run.v);
+  std::string text = header(run, w);
+  s.dummy.fill(0.0f);
+  const auto cols = static_cast<std::size_t>(std::max(w.cols(), 0));
+  std::int32_t frame = 1;
+  for (const Attribute& a : kAttributes) {
+    const CellList<float>& values = s.*a.values;
+    for (std::int32_t n = 1; n <= s.naa; ++n) {
+      const auto rank = static_cast<std::size_t>(n);
+      s.dummy(s.yyy(rank), s.xxx(rank)) = values(rank);
+    }
+    const Layout layout(a.layout);
+    for (int i = w.row_first; i <= w.row_last; ++i) {
+      layout.write_row(text, std::span<const float>(s.dummy.row_ptr(i) + (w.col_first - 1), cols));
+      if (text.size() >= kFlushBytes) {
+        run.ch.write_raw(channel::watershed_file, text);
+        text.clear();
+      }
+    }
+    run.ch.write_raw(channel::watershed_file, text);
+    text.clear();
+    con.say(FreeLine() << " frame= " << frame << " written");
+    ++frame;
+  }
+  con.say();
+  run.ch.close(channel::watershed_file);
+  con.say("new_ch_par.r2c written");
+  con.say();
+}
+
+}  // namespace zal
