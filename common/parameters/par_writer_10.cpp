@@ -537,11 +537,11 @@ void check_tables(const Store& s) {
     parwrite::need_entries(kWriter, table, have, count);
   };
   const auto need_lines = [&](std::span<const TableLine> lines, std::int32_t count) {
-    for (const TableLine& l : lines) need(l.keyword, (p.*l.table).size(), count);
+    for (const TableLine& l : lines) need("the line " + std::string(l.keyword), (p.*l.table).size(), count);
   };
   const auto need_limits = [&](std::span<const LimitLine> lines, std::int32_t count) {
     for (const LimitLine& l : lines)
-      if (l.table != nullptr) need(l.text, (p.*l.table).size(), count);
+      if (l.table != nullptr) need("the line " + std::string(l.text), (p.*l.table).size(), count);
   };
   const std::int32_t cc = s.classcount;
   need("chnl", p.chnl.size(), 5);

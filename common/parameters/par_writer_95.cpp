@@ -292,37 +292,41 @@ constexpr LimitBlock kRiverLimits[] = {
     {0, "rlake", &ParamStore::rlakedlt, &ParamStore::rlakelow, &ParamStore::rlakehgh, &ParamStore::rlake_o},
 };
 
-void limit_line(std::string& out, const ParamStore& p, const LimitBlock& b, float dlt, float low, float hgh,
-                float value) {
+void put_label(std::string& out, const ParamStore& p, const LimitBlock& b) {
   if (b.k > 0)
     put_entry(out, title_at(p, b.k));
   else
     put_keyword(out, b.literal, 5);
+}
+
+void put_limits(std::string& out, float dlt, float low, float hgh, float value) {
   for (const float v : {dlt, low, hgh, value}) recio::put_e(out, v, 12, 3);
   out += '\n';
 }
 
+// Blocks of `count` lines each, one line per class.
 void limit_blocks(std::string& out, const ParamStore& p, std::span<const LimitBlock> blocks, int count) {
-  for (const LimitBlock& b : blocks)
-    for (int i = 1; i <= count; ++i)
-      limit_line(out, p, b, (p.*b.dlt)(at(i)), (p.*b.low)(at(i)), (p.*b.hgh)(at(i)), (p.*b.value)(at(i)));
+  for (const LimitBlock& b : blocks) {
+    for (int i = 1; i <= count; ++i) {
+      put_label(out, p, b);
+      put_limits(out, (p.*b.dlt)(at(i)), (p.*b.low)(at(i)), (p.*b.hgh)(at(i)), (p.*b.value)(at(i)));
+    }
+  }
 }
 
 void limits(std::string& out, const Store& s) {
   const ParamStore& p = s.par;
   limit_blocks(out, p, kClassLimits, s.classcount);
   limit_blocks(out, p, kRiverLimits, p.nrvr_par);
-  const LimitBlock global{0, "", nullptr, nullptr, nullptr, nullptr};
-  const auto one = [&](std::string_view label, float dlt, float low, float hgh, float value) {
-    LimitBlock b = global;
-    b.literal = label;
-    limit_line(out, p, b, dlt, low, hgh, value);
+  const auto global = [&](std::string_view label, float dlt, float low, float hgh, float value) {
+    put_keyword(out, label, 5);
+    put_limits(out, dlt, low, hgh, value);
   };
-  one("a5", p.a5dlt, p.a5low, p.a5hgh, p.a5);
-  one("fmadj", p.fmadjustdlt, p.fmadjustlow, p.fmadjusthgh, p.fmadjust);
-  one("fmlow", p.fmalowdlt, p.fmalowlow, p.fmalowhgh, p.fmalow);
-  one("fmhgh", p.fmahighdlt, p.fmahighlow, p.fmahighhgh, p.fmahigh);
-  one("gladj", p.gladjustdlt, p.gladjustlow, p.gladjusthgh, p.gladjust);
+  global("a5", p.a5dlt, p.a5low, p.a5hgh, p.a5);
+  global("fmadj", p.fmadjustdlt, p.fmadjustlow, p.fmadjusthgh, p.fmadjust);
+  global("fmlow", p.fmalowdlt, p.fmalowlow, p.fmalowhgh, p.fmalow);
+  global("fmhgh", p.fmahighdlt, p.fmahighlow, p.fmahighhgh, p.fmahigh);
+  global("gladj", p.gladjustdlt, p.gladjustlow, p.gladjusthgh, p.gladjust);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,21 +338,26 @@ void check_tables(const Store& s) {
   };
   const std::int32_t cc = s.classcount;
   need("rivtype", s.rivtype.size(), s.nrvr);
-  for (const RiverRow& r : kRiverRows) need("of river-class values", (p.*r.table).size(), s.nrvr);
+  const auto entry = [](std::string_view what, int k) { return std::string(what) + " of label entry " + std::to_string(k); };
+  for (const RiverRow& r : kRiverRows) need(entry("values", r.k), (p.*r.table).size(), s.nrvr);
   need("nclass", p.nclass.size(), cc);
   for (const auto rows : {std::span<const ClassRow>(kSoilRows), std::span<const ClassRow>(kMeltRows),
                           std::span<const ClassRow>(kSurfaceRows)})
-    for (const ClassRow& r : rows) need("of land-class values", (p.*r.table).size(), cc);
+    for (const ClassRow& r : rows) need(entry("values", r.k), (p.*r.table).size(), cc);
   need("chnl", p.chnl.size(), 5);
   need("diff", p.diff.size(), 12);
   need("hu", p.hu.size(), 12);
   need("pres", p.pres.size(), 12);
   need("h (months)", static_cast<std::size_t>(p.h.extent1()), 12);
   need("h", static_cast<std::size_t>(p.h.extent2()), cc);
-  for (const LimitBlock& b : kClassLimits)
-    for (const ClassTable t : {b.dlt, b.low, b.hgh, b.value}) need("of land-class limits", (p.*t).size(), cc);
-  for (const LimitBlock& b : kRiverLimits)
-    for (const ClassTable t : {b.dlt, b.low, b.hgh, b.value}) need("of river-class limits", (p.*t).size(), p.nrvr_par);
+  const auto limit_tables = [&](std::span<const LimitBlock> blocks, std::int32_t count) {
+    for (const LimitBlock& b : blocks) {
+      const std::string what = b.k > 0 ? entry("limits", b.k) : "limits of " + std::string(b.literal);
+      for (const ClassTable t : {b.dlt, b.low, b.hgh, b.value}) need(what, (p.*t).size(), count);
+    }
+  };
+  limit_tables(kClassLimits, cc);
+  limit_tables(kRiverLimits, p.nrvr_par);
 }
 
 // Connects the file this call writes to `unit`, if any.

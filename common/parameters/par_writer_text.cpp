@@ -46,7 +46,7 @@ void echo_heading(const Store& s, recio::Channels& ch) {
 
 void need_entries(std::string_view writer, std::string_view table, std::size_t have, std::int32_t count) {
   if (count <= 0 || have >= static_cast<std::size_t>(count)) return;
-  recio::stop(std::string(writer) + ": the parameter table " + std::string(table) + " holds " +
+  recio::stop(std::string(writer) + ": the parameter table for " + std::string(table) + " holds " +
               std::to_string(have) + " entries but " + std::to_string(count) +
               " are to be written. Program aborted in " + std::string(writer));
 }

@@ -281,6 +281,16 @@ TEST(KeywordWriter, SelectorZeroWritesToTheCallersChannelAndClosesIt) {
   EXPECT_TRUE(w.console().empty());
 }
 
+TEST(KeywordWriter, TheClosingLineShowsFiftyColumnsOfTheName) {
+  Writer w;
+  const std::string name = "a_rather_long_folder_name_for_parameters/" + std::string(20, 'x') + ".par";
+  std::filesystem::create_directory("a_rather_long_folder_name_for_parameters");
+  w.s.par.filename[2] = name;
+  write_par_10(w.s, w.con, w.ch, kUnit, 2);
+  EXPECT_TRUE(std::filesystem::exists(name));
+  EXPECT_EQ(w.console(), std::vector<std::string>{" " + name.substr(0, 50) + "written"});
+}
+
 TEST(KeywordWriter, FailedOpenStopsBeforeWriting) {
   Writer w;
   w.s.par.filename[1] = "no_such_folder/basin.par";

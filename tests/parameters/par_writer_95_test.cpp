@@ -218,6 +218,16 @@ TEST(ColumnLayoutWriter, NoRiverClassesGiveBareRowsAndNoRiverLimits) {
   EXPECT_EQ(f[128], "gladj  -0.100E+01   0.500E+00   0.200E+01   0.100E+01");
 }
 
+// The river-class limits count nrvr_par lines: more than the tables hold
+// stops before anything is opened.
+TEST(ColumnLayoutWriter, TablesSmallerThanTheCountsStopWithTheirName) {
+  Writer w;
+  w.s.par.nrvr_par = 3;
+  const std::string stop = w.call(kUnit, 0);
+  EXPECT_NE(stop.find("limits of label entry 14 holds 2 entries but 3"), std::string::npos) << stop;
+  EXPECT_FALSE(std::filesystem::exists("new.par"));
+}
+
 // More than 99 classes: each row stays on one line, and interception rows
 // past the label table's last entry have a blank label.
 TEST(ColumnLayoutWriter, WideRowsStayOnOneLine) {
