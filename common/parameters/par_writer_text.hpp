@@ -1,0 +1,46 @@
+#pragma once
+// What the two parameter file writers share: the clock texts of their
+// headers, the echo heading of the run log, keyword fields padded to their
+// columns, and the test that a table holds the entries a line will read.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "store/store.hpp"
+
+namespace zal::parwrite {
+
+inline constexpr int kRunLog = 51;
+
+// The local date as yyyymmdd and the time of day as hhmmss.sss.
+struct ClockTexts {
+  std::string cday;  // 8 characters
+  std::string time;  // 10 characters
+};
+ClockTexts read_clock();
+
+// Three records to the run log: an empty line, "echo the parameter file fln="
+// with fln(2) over all its characters, an empty line.
+void echo_heading(const Store& s, recio::Channels& ch);
+
+// `text` followed by blanks up to `width` columns (a longer text as it is).
+inline void put_keyword(std::string& out, std::string_view text, std::size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+// Characters of a label or comment table entry; a byte never set (zero)
+// is written as a blank.
+template <std::size_t N>
+void put_entry(std::string& out, const std::array<char, N>& entry) {
+  for (const char c : entry) out += c == '\0' ? ' ' : c;
+}
+
+// Stops the run when a table holds fewer than `count` entries: the writer
+// would read past its end.
+void need_entries(std::string_view writer, std::string_view table, std::size_t have, std::int32_t count);
+
+}  // namespace zal::parwrite
