@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/positional_reader.hpp"
 #include "support/harness.hpp"
 #include "support/temp_dir.hpp"
 
