@@ -109,6 +109,9 @@ void read_par(Store& s, recio::Console& con, recio::Channels& ch, int iunit, int
     recio::stop("the watershed has " + std::to_string(s.classcount) +
                 " land-cover classes; a parameter file needs at least 2 (water and impervious). "
                 "Program aborted in read_par");
+  if (ifn < 1 || static_cast<std::size_t>(ifn) >= s.fln.size())
+    recio::stop("read_par: file-name slot " + std::to_string(ifn) + " is not in the file-name table (1 - " +
+                std::to_string(s.fln.empty() ? 0 : s.fln.size() - 1) + "). Program aborted in read_par");
   allocate_parameter_groups(s, con);
   check_table_sizes(s);
   set_defaults(s);

@@ -94,6 +94,7 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
       recio::stop(std::string("table ") + table + " holds " + std::to_string(size) + " entries but " +
                   std::to_string(cc) + " are needed. Program aborted in rdsdc");
 
+  if (s.fln.size() <= 13) recio::stop("rdsdc: the file-name table has no slot 13. Program aborted in rdsdc");
   const std::string name = s.fln_at(13).str();
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) {

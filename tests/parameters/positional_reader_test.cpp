@@ -272,6 +272,21 @@ TEST(PositionalReader, AFileEndingInsideASectionStopsAtItsCheck) {
             "Program aborted in read_par");
 }
 
+// A blank line is passed over where a word is read, but taken as the record
+// where a line is skipped: then every later record shifts by one line.
+TEST(PositionalReader, ABlankLineShiftsTheRecordsOnlyWhereALineIsSkipped) {
+  LegacyStore text;
+  text.lines.insert(text.lines.begin() + 40, "");  // before the routing section's text records
+  EXPECT_EQ(text.read_par(), "");
+
+  LegacyStore skipped;
+  skipped.lines.insert(skipped.lines.begin() + 58, "");  // before the hydrological section's skipped records
+  EXPECT_EQ(skipped.read_par(), "Program aborted in read_par @ 401");
+  EXPECT_TRUE(skipped.said(" parameter file basin.par line 62 (:LandCoverClasses): value 1 (\":LandCoverClasses\"): "
+                           "expected a whole number"));
+  EXPECT_TRUE(skipped.said(" error in :HydrologicalParameters"));
+}
+
 TEST(PositionalReader, RiverClassCountOtherThanTheWatershedsStops) {
   LegacyStore t;
   t.replace(43, ":RiverClasses    3");
@@ -349,6 +364,10 @@ TEST(PositionalReader, RefusesTheRunLogChannelAndAMissingFile) {
   EXPECT_EQ(t.read_par(51),
             "read_par: channel 51 is the run log's; the parameter file must be read on another channel. "
             "Program aborted in read_par");
+
+  LegacyStore slot;
+  EXPECT_EQ(testing_zal::stop_text([&] { zal::read_par(slot.s, slot.h.con, slot.h.ch, 30, 602); }),
+            "read_par: file-name slot 602 is not in the file-name table (1 - 601). Program aborted in read_par");
 
   LegacyStore missing;
   missing.s.fln_at(5) = "nowhere.par";
