@@ -167,6 +167,14 @@ TEST(PositionalReader, SpreadsRiverClassValuesOntoCellsUpToNaa) {
   EXPECT_FLOAT_EQ(s.r1n(2), 0.1f);
   EXPECT_EQ(s.flz(4), 9.0f);
   EXPECT_EQ(s.rlake(4), 9.0f);
+
+  // A cell whose river class is not one of the file's keeps 0.
+  LegacyStore bad;
+  bad.s.ibn(2) = 3;
+  ASSERT_EQ(bad.read_par(), "");
+  EXPECT_EQ(bad.s.flz(2), 0.0f);
+  EXPECT_EQ(bad.s.widep(2), 0.0f);
+  EXPECT_FLOAT_EQ(bad.s.flz(3), 2.0e-5f);
 }
 
 TEST(PositionalReader, CopiesTheFirstOfTwoEqualClassesBeforeWater) {
@@ -348,6 +356,8 @@ TEST(PositionalReader, DebugLevelOfTheFileStandsOnlyWhenKept) {
   EXPECT_TRUE(kept.said(" basin.par                                         read"));
   EXPECT_TRUE(kept.said(" in rdpar @ 637"));
   EXPECT_TRUE(kept.said(" read_par before return @ 9989"));
+  const auto out = kept.h.lines();
+  EXPECT_EQ(std::count(out.begin(), out.end(), " param 10a"), 2);
 
   // ddsflg 1 clears the debug level once the file is closed.
   LegacyStore dds;
