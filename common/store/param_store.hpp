@@ -112,6 +112,8 @@ struct ParamStore {
 
   // areamelta: snow depletion curves (point, class), two points per class.
   Table2<float> sdcd, sdcsca;
+  // True once the snow-curve reader has made the curve tables itself.
+  bool sdc_tables_allocated = false;
 
   // Latitude terms per cell, by rank.
   CellList<float> sinlat, coslat, tanlat;
