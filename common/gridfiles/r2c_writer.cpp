@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <span>
 #include <string>
+
+#include "io/clock.hpp"
 
 namespace zal {
 
@@ -32,19 +33,6 @@ const Layout& row_layout(int no_signif_digits) {
   return layouts[no_signif_digits];
 }
 
-// The date and time of the run as the header's texts: "2026", "03", "07", ...
-struct Stamp {
-  std::string year, month, day, hour, minute;
-};
-Stamp now_stamp() {
-  const std::time_t t = std::time(nullptr);
-  const std::tm* tm = std::localtime(&t);
-  auto two = [](int v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); };
-  if (tm == nullptr) return {"0000", "00", "00", "00", "00"};
-  return {std::to_string(tm->tm_year + 1900), two(tm->tm_mon + 1), two(tm->tm_mday), two(tm->tm_hour),
-          two(tm->tm_min)};
-}
-
 void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int file_slot) {
   const FileName& name = s.fln_at(file_slot);
   errno = 0;
@@ -70,7 +58,7 @@ void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
 void write_header(Store& s, recio::Console& con, recio::Channels& ch, int unit, int no_frames, int no_classes) {
   GridHeader& h = s.grid_header;
   static const Layout text20_40("(A20,A40)"), text20_i16("(A20,I16)"), text20_a10("(A20,A10)"),
-      text20_f16("(A20,F16.4)"), date("(A20,A4,'-',A2,'-',A2,2X,A2,':',A2)"), attribute("(A14,I5,A6,I5)"),
+      text20_f16("(A20,F16.4)"), attribute("(A14,I5,A6,I5)"),
       sample("(A20,A10,2X,A10)"), comment("(A40,F16.7)");
   std::string out;
   auto put = [&out](const std::string& record) {
@@ -88,8 +76,7 @@ void write_header(Store& s, recio::Console& con, recio::Channels& ch, int unit, 
   put(line40(":Version                 2.1.23"));
   put(text20_40.format(":WrittenBy          ", h.written_by));
   put(text20_i16.format(":Weight used        ", h.weight));
-  const Stamp t = now_stamp();
-  put(date.format(":CreationDate       ", t.year, t.month, t.day, t.hour, t.minute));
+  put(recio::creation_date_record());
   put(hash);
   put(line40("#---------------------------------------"));
   put(hash);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/clock.hpp"
 #include "io/recio.hpp"
 #include "io/stop.hpp"
 #include "parameters/par_writer_text.hpp"
@@ -595,10 +596,8 @@ void header(std::string& out, const Store& s) {
   static const Layout version("(A11,A19,F10.2,A32)");
   static const Layout created("(':CreationDate ,',A4,'-',A2,'-',A2,2X,A2,':',A2,':',A2)");
   line(out, version.format(":FileType, ", "QuildarnParameter, ", p.par_version, ",# parameter file version number"));
-  const parwrite::ClockTexts c = parwrite::read_clock();
-  const std::string_view day = c.cday, time = c.time;
-  line(out, created.format(day.substr(0, 4), day.substr(4, 2), day.substr(6, 2), time.substr(0, 2),
-                           time.substr(2, 2), time.substr(4, 2)));
+  const recio::ClockTexts c = recio::read_clock();
+  line(out, created.format(c.year, c.month, c.day, c.hour, c.minute, c.second));
   const int comments = std::min<std::int32_t>(p.par_comment_count, static_cast<std::int32_t>(p.parfilecomment.size()) - 1);
   for (int i = 1; i <= comments; ++i) line(out, p.parfilecomment[at(i)].view());
 }

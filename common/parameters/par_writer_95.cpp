@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/clock.hpp"
 #include "io/recio.hpp"
 #include "io/stop.hpp"
 #include "parameters/par_writer_text.hpp"
@@ -173,10 +174,9 @@ void head_and_rivers(std::string& out, const Store& s) {
   const ParamStore& p = s.par;
   static const Layout runtime("('# runtime    ',A2,':',A2,':',A2)");
   static const Layout rundate("('# rundate  ',A4,'-',A2,'-',A2)");
-  const parwrite::ClockTexts c = parwrite::read_clock();
-  const std::string_view day = c.cday, time = c.time;
-  line(out, runtime.format(time.substr(0, 2), time.substr(2, 2), time.substr(4, 2)));
-  line(out, rundate.format(day.substr(0, 4), day.substr(4, 2), day.substr(6, 2)));
+  const recio::ClockTexts c = recio::read_clock();
+  line(out, runtime.format(c.hour, c.minute, c.second));
+  line(out, rundate.format(c.year, c.month, c.day));
 
   single_real(out, p, 71, p.par_version);
   const std::int32_t switches[] = {s.iopt, p.itype, 0, p.nper, p.kc, p.maxn, p.ddsflg, p.itrace, s.errflg,

@@ -1,6 +1,5 @@
 #pragma once
-// What the two parameter file writers share: the clock texts of their
-// headers, the echo heading of the run log, keyword fields padded to their
+// What the two parameter file writers share: the echo heading of the run log, keyword fields padded to their
 // columns, and the test that a table holds the entries a line will read.
 #include <array>
 #include <cstddef>
@@ -14,13 +13,6 @@
 namespace zal::parwrite {
 
 inline constexpr int kRunLog = 51;
-
-// The local date as yyyymmdd and the time of day as hhmmss.sss.
-struct ClockTexts {
-  std::string cday;  // 8 characters
-  std::string time;  // 10 characters
-};
-ClockTexts read_clock();
 
 // Three records to the run log: an empty line, "echo the parameter file fln="
 // with fln(2) over all its characters, an empty line.

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "run_clock.hpp"
+#include "io/clock.hpp"
 #include "trimming.hpp"
 
 namespace zal {
@@ -54,16 +54,8 @@ std::string header(const Run& run, const Window& w) {
   a40(":Application                    QUILDARN");
   a40(":Version                 2.1.23");
   line("(A20,A40)", ":WrittenBy          ", s.grid_header.written_by);
-  const LocalTime now = local_time_now();
-  char t[12];
-  put_digits(t, now.year, 4);
-  put_digits(t + 4, now.month, 2);
-  put_digits(t + 6, now.day, 2);
-  put_digits(t + 8, now.hour, 2);
-  put_digits(t + 10, now.minute, 2);
-  const std::string_view d(t, sizeof t);
-  line("(A20,A4,'-',A2,'-',A2,2X,A2,':',A2)", ":CreationDate       ", d.substr(0, 4), d.substr(4, 2),
-       d.substr(6, 2), d.substr(8, 2), d.substr(10, 2));
+  text += recio::creation_date_record();
+  text += '\n';
   a40("#");
   a40("#---------------------------------------");
   line("(A20,A40)", ":SourceFileName     ", s.fln[2].view().substr(0, 40));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run_clock.hpp"
+#include "io/clock.hpp"
 #include "trimming.hpp"
 
 namespace zal {
@@ -39,17 +39,9 @@ void new_format_header(Run& run, const Window& w) {
     put(comment.format(std::string_view("#"), s.hdrcomment[static_cast<std::size_t>(k)].view()));
   put(Layout("('#',a80)").format());
 
-  const LocalTime now = local_time_now();
-  char t[14];
-  put_digits(t, now.hour, 2);
-  put_digits(t + 2, now.minute, 2);
-  put_digits(t + 4, now.second, 2);
-  put_digits(t + 6, now.day, 2);
-  put_digits(t + 8, now.month, 2);
-  put_digits(t + 10, now.year, 4);
-  const std::string_view d(t, sizeof t);
+  const recio::ClockTexts c = recio::read_clock();
   put(Layout("(':Created     :      ',2(a2,':'),a2,2x,a2,'-',a2,'-',a4)")
-          .format(d.substr(0, 2), d.substr(2, 2), d.substr(4, 2), d.substr(6, 2), d.substr(8, 2), d.substr(10, 4)));
+          .format(c.hour, c.minute, c.second, c.day, c.month, c.year));
   put(Layout("(':InputFileName      ',a30)").format(v.fn1.view().substr(0, 30)));
   put("#");
   put(Layout("(':CoordSys           ',a10)").format(s.coordsys));
