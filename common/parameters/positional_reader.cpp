@@ -9,6 +9,7 @@
 #include "io/stop.hpp"
 #include "parameters/positional_checks.hpp"
 #include "parameters/positional_file.hpp"
+#include "parameters/parameter_tables.hpp"
 
 namespace zal {
 
@@ -16,58 +17,11 @@ namespace {
 
 using recio::FreeLine;
 
-// The parameter groups that are missing, each stopping with its own message.
-void allocate_parameter_groups(Store& s, recio::Console& con) {
-  allocate_group("Error with allocation of rivtype in rdpar", [&] { allocate_par_rivtype(s); });
-  allocate_group("Warning: error with allocation of area4a arrays @ 186", [&] { allocate_area4a(s); });
-  allocate_group("Warning: error with allocation of areaoptsa arrays @ 196", [&] { allocate_areaoptsa(s); });
-  allocate_group("Warning: error with allocation of areamelta arrays in read_par",
-                 [&] { allocate_areamelta_base(s); });
-  allocate_group("Warning: error with allocation of evap arrays in read_par", [&] { allocate_evap(s); });
-  try {
-    allocate_area4_limits(s);
-  } catch (const std::bad_alloc&) {
-    con.say("Error with allocation of area4 arrays in rdpar @ 524");
-    con.say("Try setting numa = 0 in the par file");
-    con.say();
-    recio::stop("program aborted in rdpar @ 626");
-  }
-  allocate_group("Error with allocation of area4 arrays in rdpar -2", [&] { allocate_area4_values(s); });
-  allocate_group("Error with allocation of areamelta arrays in read_par", [&] { allocate_areamelta_sdc(s); });
-}
-
-// Tables made earlier (by the basin builder, the snow-curve reader, or a
-// reader call with other counts) must hold every entry the reader fills.
-void check_table_sizes(const Store& s) {
-  const auto need = [](std::size_t have, std::int32_t want, std::string_view table) {
-    if (want > 0 && have < static_cast<std::size_t>(want))
-      recio::stop("parameter table " + std::string(table) + " holds " + std::to_string(have) + " entries but " +
-                  std::to_string(want) + " are needed. Program aborted in read_par");
-  };
-  const ParamStore& p = s.par;
-  const auto extent = [](int n) { return static_cast<std::size_t>(n); };
-  need(s.rivtype.size(), s.nrvr, "rivtype");
-  need(p.ds.size(), s.classcount, "ds");
-  need(p.fmdlt.size(), s.classcount, "fmdlt");
-  need(p.base.size(), s.classcount, "base");
-  need(extent(p.evap.extent1()), s.classcount, "evap");
-  need(p.r2nlow.size(), s.nrvr, "r2nlow");
-  need(p.flz_o.size(), s.nrvr, "flz_o");
-  need(extent(p.sdcd.extent1()), 2, "sdcd (curve points)");
-  need(extent(p.sdcd.extent2()), s.classcount, "sdcd");
-  need(extent(p.sdcsca.extent1()), 2, "sdcsca (curve points)");
-  need(extent(p.sdcsca.extent2()), s.classcount, "sdcsca");
-  need(s.nsdc.size(), s.classcount, "nsdc");
-  need(s.snocap.size(), s.classcount, "snocap");
-  need(s.idump.size(), s.classcount, "idump");
-  need(s.ibn.size(), s.naa, "ibn");
-  const struct {
-    const CellList<float>* t;
-    std::string_view name;
-  } cells[] = {{&s.flz, "flz"},     {&s.pwr, "pwr"},     {&s.r1n, "r1n"},     {&s.r2n, "r2n"},   {&s.mndr, "mndr"},
-               {&s.aa2, "aa2"},     {&s.aa3, "aa3"},     {&s.aa4, "aa4"},     {&s.theta, "theta"},
-               {&s.widep, "widep"}, {&s.kcond, "kcond"}, {&s.pool, "pool"},   {&s.rlake, "rlake"}};
-  for (const auto& c : cells) need(c.t->size(), s.naa, c.name);
+// The snow-curve tables hold at least two points of every class's curve.
+void check_curve_tables(const Store& s) {
+  need_entries(static_cast<std::size_t>(s.par.sdcd.extent1()), 2, "sdcd (curve points)", "read_par");
+  need_entries(static_cast<std::size_t>(s.par.sdcsca.extent1()), 2, "sdcsca (curve points)", "read_par");
+  need_entries(static_cast<std::size_t>(s.par.sdcsca.extent2()), s.classcount, "sdcsca", "read_par");
 }
 
 void set_defaults(Store& s) {
@@ -113,7 +67,8 @@ void read_par(Store& s, recio::Console& con, recio::Channels& ch, int iunit, int
     recio::stop("read_par: file-name slot " + std::to_string(ifn) + " is not in the file-name table (1 - " +
                 std::to_string(s.fln.empty() ? 0 : s.fln.size() - 1) + "). Program aborted in read_par");
   allocate_parameter_groups(s, con);
-  check_table_sizes(s);
+  check_parameter_tables(s, "read_par");
+  check_curve_tables(s);
   set_defaults(s);
 
   const FileName& fln = s.fln_at(ifn);

@@ -9,59 +9,13 @@
 
 #include "io/stop.hpp"
 #include "parameters/par_file.hpp"
+#include "parameters/parameter_tables.hpp"
 
 namespace zal {
 
 namespace {
 
 using recio::FreeLine;
-
-// The parameter groups that are missing, each stopping with its own message.
-void allocate_parameter_groups(Store& s, recio::Console& con) {
-  allocate_group("Error with allocation of rivtype in rdpar", [&] { allocate_par_rivtype(s); });
-  allocate_group("Warning: error with allocation of area4a arrays @ 186", [&] { allocate_area4a(s); });
-  allocate_group("Warning: error with allocation of areaoptsa arrays @ 196", [&] { allocate_areaoptsa(s); });
-  allocate_group("Warning: error with allocation of areamelta arrays in read_par",
-                 [&] { allocate_areamelta_base(s); });
-  allocate_group("Warning: error with allocation of evap arrays in read_par", [&] { allocate_evap(s); });
-  try {
-    allocate_area4_limits(s);
-  } catch (const std::bad_alloc&) {
-    con.say("Error with allocation of area4 arrays in rdpar @ 524");
-    con.say("Try setting numa = 0 in the par file");
-    con.say();
-    recio::stop("program aborted in rdpar @ 626");
-  }
-  allocate_group("Error with allocation of area4 arrays in rdpar -2", [&] { allocate_area4_values(s); });
-  allocate_group("Error with allocation of areamelta arrays in read_par", [&] { allocate_areamelta_sdc(s); });
-}
-
-// Tables made earlier (by the basin builder, or by a reader call with other
-// counts) must hold every entry the reader fills.
-void check_table_sizes(const Store& s) {
-  const auto need = [](std::size_t have, std::int32_t want, std::string_view table) {
-    if (want > 0 && have < static_cast<std::size_t>(want))
-      recio::stop("parameter table " + std::string(table) + " holds " + std::to_string(have) + " entries but " +
-                  std::to_string(want) + " are needed. Program aborted in read_par_parser");
-  };
-  const ParamStore& p = s.par;
-  need(s.rivtype.size(), s.nrvr, "rivtype");
-  need(p.ds.size(), s.classcount, "ds");
-  need(p.fmdlt.size(), s.classcount, "fmdlt");
-  need(p.base.size(), s.classcount, "base");
-  need(static_cast<std::size_t>(p.evap.extent1()), s.classcount, "evap");
-  need(p.r2nlow.size(), s.nrvr, "r2nlow");
-  need(p.flz_o.size(), s.nrvr, "flz_o");
-  need(static_cast<std::size_t>(p.sdcd.extent2()), s.classcount, "sdcd");
-  need(s.nsdc.size(), s.classcount, "nsdc");
-  need(s.snocap.size(), s.classcount, "snocap");
-  need(s.idump.size(), s.classcount, "idump");
-  need(s.ibn.size(), s.naa, "ibn");
-  need(s.yyy.size(), s.na, "yyy");
-  for (const auto* t : {&s.flz, &s.pwr, &s.r1n, &s.r2n, &s.mndr, &s.aa2, &s.aa3, &s.aa4, &s.theta, &s.widep,
-                        &s.kcond, &s.pool, &s.rlake})
-    need(t->size(), s.naa, "of per-cell channel parameters");
-}
 
 void set_defaults(Store& s) {
   ParamStore& p = s.par;
@@ -108,7 +62,9 @@ void read_par_parser(Store& s, recio::Console& con, recio::Channels& ch, int uni
                 " land-cover classes; a parameter file needs at least 2 (water and impervious). "
                 "Program aborted in read_par_parser");
   allocate_parameter_groups(s, con);
-  check_table_sizes(s);
+  check_parameter_tables(s, "read_par_parser");
+  // The latitude terms of the evaporation option walk the cell lists.
+  need_entries(s.yyy.size(), s.na, "yyy", "read_par_parser");
   set_defaults(s);
 
   par::ParFile f(s, con, ch);

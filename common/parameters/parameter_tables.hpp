@@ -1,0 +1,25 @@
+#pragma once
+// What both parameter-file readers do before they read: make the parameter
+// table groups still missing, and make sure tables made earlier (by the basin
+// builder, the snow-curve reader, or a reader call with other counts) hold
+// every entry a read fills.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "io/console.hpp"
+#include "store/store.hpp"
+
+namespace zal {
+
+// Allocates every parameter table group not yet allocated; a failure stops
+// the run with that group's message.
+void allocate_parameter_groups(Store& s, recio::Console& con);
+
+// Stops the run, naming `table` and the reader, when `have` entries are fewer than `want`.
+void need_entries(std::size_t have, std::int32_t want, std::string_view table, std::string_view reader);
+
+// The tables both readers fill, checked against classcount, nrvr and naa.
+void check_parameter_tables(const Store& s, std::string_view reader);
+
+}  // namespace zal
