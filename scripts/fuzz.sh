@@ -73,10 +73,14 @@ tmp=/dev/shm
 mkdir -p "$dir/logs"
 run_target() {
   local t=$1
-  local corpus="$dir/corpus/$t" findings="$dir/findings/$t"
+  local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict
+  case $t in
+    map) dict=map ;; nca_r2s | dem_r2s) dict=r2s ;; responses) dict=responses ;; *) dict=class ;;
+  esac
   mkdir -p "$corpus" "$findings"
   ZAL_FUZZ_TMP=$tmp "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds/$t" >"$dir/logs/$t.log" 2>&1
+    -dict="$top/fuzz/$dict.dict" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds/$t" \
+    >"$dir/logs/$t.log" 2>&1
 }
 echo "== fuzzing ${targets[*]} for $seconds s each, $parallel at once"
 declare -A pid_of status_of
