@@ -19,6 +19,21 @@ using testing_zal::run_zal;
 
 const std::string kFixture = std::string(ZAL_FIXTURES) + "/nca_dem";
 
+// The fixture's map in fixed columns: the first line is no comment, the
+// blocks stand in fields of 4 columns (directions 2). Line 16 holds the
+// title of the elevation block, line 26 that of the direction block.
+const std::string kFixedMap =
+    "Fixed-column map of the nca_dem basin\n"
+    ":Projection UTM\n:Ellipsoid GRS80\n:Zone 17\n:xOrigin 500000.0\n:yOrigin 4000000.0\n"
+    ":xCount 5\n:yCount 4\n:xDelta 1000.0\n:yDelta 1000.0\n"
+    ":contourInterval 10.0\n:imperviousArea 0.0\n:classCount 4\n:elevConversion 1.0\n:endHeader\n"
+    "elevations\n"
+    "   0   0   0   0   0\n   0 130 120 110   0\n   0 125 100 105   0\n   0   0  50   0   0\n"
+    "fractions\n"
+    "   0   0   0   0   0\n   0 100 100 100   0\n   0 100 100 100   0\n   0   0   0   0   0\n"
+    "directions\n"
+    " 0 0 0 0 0\n 0 3 4 5 0\n 0 2 4 6 0\n 0 0 4 0 0\n";
+
 std::string fixture_file(const std::string& name) { return read_file(kFixture + "/" + name); }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -71,6 +86,14 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
        " Program aborted", " map file basin.map line 22: expected a number, found \"12x\" in the elevation block"},
       {"a map that ends in its direction block", "basin.map", without_last_line(map), " Program aborted",
        " map file basin.map ends after line 33, in row 1 of the direction block"},
+      {"an elevation field that is no number", "basin.map",
+       replaced(kFixedMap, "   0 130 120 110   0", "   0 130 12x 110   0"), " Program aborted",
+       " map file basin.map line 18: expected a number, found \" 12x\" in the elevation block"},
+      {"a direction field that is no number", "basin.map", replaced(kFixedMap, " 0 2 4 6 0", " 0 2 4 x 0"),
+       " Program aborted", " map file basin.map line 29: expected a whole number, found \" x\" in the direction block"},
+      {"a fixed-column map that ends in its fraction block", "basin.map",
+       kFixedMap.substr(0, kFixedMap.find("   0   0   0   0   0\ndirections")), " Program aborted",
+       " map file basin.map ends after line 24, in row 1 of the fraction block"},
       {"101 outlets", "zal_responses.txt",
        replaced(responses, "no_outlets_&_locations        0", "no_outlets_&_locations        101"),
        "zal_responses.txt line 5: The number of outlets must be 0 to 100; found 101. Program aborted", ""},
@@ -94,6 +117,8 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
 
   const auto good = run_zal({.fixture = kFixture});
   ASSERT_EQ(good.status, 0) << good.err;
+  const auto fixed = run_zal({.fixture = kFixture, .files = {{"basin.map", kFixedMap}}});
+  ASSERT_EQ(fixed.status, 0) << fixed.err;
   for (const Case& c : cases) {
     const auto r = run_zal({.fixture = kFixture, .files = {{c.file, c.text}}});
     EXPECT_EQ(r.status, 1) << c.what;
