@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a given time:
+# UndefinedBehaviorSanitizer; assertions and the library's bounds checks on)
+# and runs each for a given time:
 #   scripts/fuzz.sh [seconds] [target...]
 # Targets: map responses nca_r2s dem_r2s class_csv class_txt (default: all).
 # At most ZAL_FUZZ_PARALLEL targets (default 3) run at once. Seed corpora are
@@ -20,7 +21,8 @@ dir="$top/build/fuzz"
 bash "$top/scripts/ensure-tools.sh" fuzz
 echo "== fuzz build"
 CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DZAL_FUZZ=ON -DZAL_TESTS=OFF -DZAL_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS" >/dev/null
 cmake --build "$dir" -j "${ZAL_FUZZ_BUILD_JOBS:-3}" --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 # ---- seed corpora
