@@ -84,6 +84,8 @@ run_target() {
     -dict="$top/fuzz/$dict.dict" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds/$t" \
     >"$dir/logs/$t.log" 2>&1
 }
+stamp="$dir/logs/started"
+touch "$stamp"
 echo "== fuzzing ${targets[*]} for $seconds s each, $parallel at once"
 declare -A pid_of status_of
 for t in "${targets[@]}"; do
@@ -101,14 +103,14 @@ for t in "${targets[@]}"; do
   log="$dir/logs/$t.log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  cov=$( (grep -o 'cov: [0-9]*' "$log" || true) | tail -1 | cut -d' ' -f2)
   corpus_size=$(find "$dir/corpus/$t" -type f | wc -l)
   printf '%-10s %-7s %6s s  runs %-9s  runs/s %-6s  edges %-5s  corpus %s\n' "$t" "${status_of[$t]}" "$seconds" \
     "${execs:-?}" "${speed:-?}" "${cov:-?}" "$corpus_size"
   if [ "${status_of[$t]}" != ok ]; then
     echo "---- $t: end of $log"
     tail -n 60 "$log"
-    ls "$dir/findings/$t"
+    find "$dir/findings/$t" -type f -newer "$stamp"
   fi
 done
 exit "$failed"

@@ -20,8 +20,8 @@ void check_grid_counts(std::string_view file, std::string_view where, std::int32
   const std::int64_t nx = std::max(xcount, 0), ny = std::max(ycount, 0);
   const std::int64_t cells = nx * ny;
   const std::int64_t numbered = std::numeric_limits<std::int32_t>::max();
-  const std::string head = std::string(where) + ": the grid of " +
-                           std::to_string(nx) + " x " + std::to_string(ny) + " cells ";
+  const std::string head =
+      std::string(where) + ": the grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " cells ";
   if (cells > numbered)
     recio::stop(head + "has more cells than can be numbered (" + std::to_string(numbered) + ")");
   const std::int64_t limit = values_a_file_holds(file);
