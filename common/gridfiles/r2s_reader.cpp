@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "gridfiles/grid_counts.hpp"
+
 namespace zal {
 
 namespace {
@@ -72,11 +74,18 @@ void read_keyword_value(GridHeader& h, const Keyword& k, std::string_view line, 
   recio::stop(text);
 }
 
-// The header, up to ":endHeader" (or ":EndHeader"). Returns the number of the
-// line that set the projection, 0 when none did.
-std::size_t read_header(Store& s, recio::Console& con, recio::LineSource& src, std::string_view file) {
+// Line numbers of the header: the line that set the projection (0 when none
+// did) and the later of the count lines (the :endHeader line when neither is
+// in the header).
+struct HeaderLines {
+  std::size_t projection = 0;
+  std::size_t counts = 0;
+};
+
+// The header, up to ":endHeader" (or ":EndHeader").
+HeaderLines read_header(Store& s, recio::Console& con, recio::LineSource& src, std::string_view file) {
   GridHeader& h = s.grid_header;
-  std::size_t projection_line = 0;
+  HeaderLines lines;
   std::string buffer;
   for (;;) {
     const auto got = src.next();
@@ -87,11 +96,15 @@ std::size_t read_header(Store& s, recio::Console& con, recio::LineSource& src, s
     buffer.resize(kLineWidth, ' ');
     if (buffer.compare(0, 10, ":EndHeader") == 0) buffer.replace(0, 10, ":endHeader");
     con.say(std::string_view(buffer).substr(0, 70));
-    if (buffer.compare(0, 10, ":endHeader") == 0) return projection_line;
+    if (buffer.compare(0, 10, ":endHeader") == 0) {
+      if (lines.counts == 0) lines.counts = src.line_no();
+      return lines;
+    }
     for (const Keyword& k : kKeywords) {
       if (buffer.compare(0, k.word.size(), k.word) != 0) continue;
       read_keyword_value(h, k, buffer, file, src.line_no());
-      if (k.field == Field::projection) projection_line = src.line_no();
+      if (k.field == Field::projection) lines.projection = src.line_no();
+      if (k.field == Field::xcount || k.field == Field::ycount) lines.counts = src.line_no();
     }
   }
 }
@@ -151,9 +164,10 @@ void read_r2s_beta(Store& s, recio::Console& con, recio::Channels& ch, int unit,
   }
   con.say(FreeLine() << "opened unit =" << static_cast<std::int32_t>(unit) << " filename =" << name);
 
-  const std::size_t projection_line = read_header(s, con, ch.source(unit), name);
-  check_projection(s, con, name, projection_line);
+  const HeaderLines lines = read_header(s, con, ch.source(unit), name);
+  check_projection(s, con, name, lines.projection);
   say_values(con, s.grid_header);
+  check_grid_counts(name, where(name, lines.counts), s.grid_header.xcount, s.grid_header.ycount);
 
   // A negative count reads as no rows or no columns.
   const int rows = std::max(s.grid_header.ycount, 0), cols = std::max(s.grid_header.xcount, 0);

@@ -201,7 +201,7 @@ TEST(Answers, BadResponsesFilesStopNamingTheRecord) {
       {replace(kResponses, "0.0001000", "0.0001x"),
        "zal_responses.txt line 9: expected the minimum slope after \"min_allowed_slope\", found \"0.0001x\""},
       {replace(kResponses, "locations        2    1482    1043", "locations      101"),
-       "The number of outlets must be 0 to 100; found 101. Program aborted"},
+       "zal_responses.txt line 5: The number of outlets must be 0 to 100; found 101. Program aborted"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;

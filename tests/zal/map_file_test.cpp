@@ -153,9 +153,10 @@ TEST(MapHeader, BadHeadersStopNamingTheLine) {
       {with(":yCount 4\n", ""), "map file small.map: the header has no :yCount line before :endHeader"},
       {with(":endHeader\n", ":EndHeader\n").substr(0, kHeader.size()),
        "map file small.map: the header ends at line 18 without an :endHeader line"},
-      {with(":xCount 5", ":xCount -5"), "map file small.map: :xCount and :yCount must not be negative; found -5 and 4"},
+      {with(":xCount 5", ":xCount -5"),
+       "map file small.map line 11: :xCount and :yCount must not be negative; found -5 and 4"},
       {with(":xCount 5", ":xCount 1000000000"),
-       "map file small.map: the grid of 1000000000 x 4 cells has more cells than can be numbered (2147483647)"},
+       "map file small.map line 11: the grid of 1000000000 x 4 cells has more cells than can be numbered (2147483647)"},
   };
   for (const Case& c : cases) {
     MapRun m(c.map);

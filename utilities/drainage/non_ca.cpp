@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gridfiles/grid_counts.hpp"
+
 namespace zal {
 
 namespace {
@@ -113,6 +115,7 @@ RasterGeometry read_header(recio::Console& con, recio::ListReader& reader, const
   h.skip(1, "a header line");
   g.xcount = h.value<std::int32_t>("the column count");
   g.ycount = h.value<std::int32_t>("the row count");
+  check_grid_counts(file, file + ", line " + std::to_string(h.line_no()), g.xcount, g.ycount);
   g.xdelta = h.value<float>("the x cell size");
   g.ydelta = h.value<float>("the y cell size");
   return g;

@@ -106,14 +106,15 @@ void say_lines(Console& con, std::initializer_list<std::string_view> lines) {
   }
 }
 
-// The counts index fixed tables: 100 outlets, 2 inlets, 3 split classes.
-void check_outlet_count(std::int32_t n) {
+// The counts index fixed tables: 100 outlets, 2 inlets, 3 split classes. A
+// count read from the responses file is named by `where`, its file and line.
+void check_outlet_count(std::int32_t n, const std::string& where = {}) {
   if (n < 0 || n > 100)
-    recio::stop("The number of outlets must be 0 to 100; found " + std::to_string(n) + ". Program aborted");
+    recio::stop(where + "The number of outlets must be 0 to 100; found " + std::to_string(n) + ". Program aborted");
 }
-void check_inlet_count(std::int32_t n) {
+void check_inlet_count(std::int32_t n, const std::string& where = {}) {
   if (n < 0 || n > 2)
-    recio::stop("The number of inlets must be 0 to 2; found " + std::to_string(n) + ". Program aborted");
+    recio::stop(where + "The number of inlets must be 0 to 2; found " + std::to_string(n) + ". Program aborted");
 }
 
 void check_nca_use(float nca_use) {
@@ -121,7 +122,7 @@ void check_nca_use(float nca_use) {
   if (nca_use < 0.0f) recio::stop("Program aborted @ 50");
 }
 
-void check_nca_classcount(Console& con, std::int32_t n) {
+void check_nca_classcount(Console& con, std::int32_t n, const std::string& where = {}) {
   if (n >= 4) {
     con.say();
     con.say("WHOAH!!!!");
@@ -129,7 +130,8 @@ void check_nca_classcount(Console& con, std::int32_t n) {
     recio::stop("Program aborted at 920");
   }
   if (n < 0)
-    recio::stop("The number of classes to split must be 0 to 3; found " + std::to_string(n) + ". Program aborted");
+    recio::stop(where + "The number of classes to split must be 0 to 3; found " + std::to_string(n) +
+                ". Program aborted");
 }
 
 // An option other than "1" or "2" falls back to "2" after a note and a pause.
@@ -176,6 +178,12 @@ class ResponsesFile {
       }
       pos = end + 1;
     }
+  }
+
+  // "zal_responses.txt line N: " for the record `key` (read before).
+  std::string where(const char* key) const {
+    auto it = lines_.find(key);
+    return std::string(kResponses) + " line " + std::to_string(it == lines_.end() ? 0 : it->second.line_no) + ": ";
   }
 
   // Reads the values of the record `key` into `targets`; a missing record or
@@ -238,14 +246,14 @@ void read_responses(Run& run, const std::string& text) {
   // Outlets and inlets: the count first, then that many ranks on the same line.
   std::array<std::int32_t, 101> list{};
   file.read(kKeys[kOutlets], std::array<Target, 1>{&v.no_outlets}, "the number of outlets");
-  check_outlet_count(v.no_outlets);
+  check_outlet_count(v.no_outlets, file.where(kKeys[kOutlets]));
   std::vector<Target> targets{&list[0]};
   for (int i = 1; i <= v.no_outlets; ++i) targets.emplace_back(&s.lastgrid(static_cast<std::size_t>(i)));
   file.read(kKeys[kOutlets], targets, "the number of outlets and that many outlet ranks");
   if (v.no_outlets == 0) s.lastgrid(1) = 0;
 
   file.read(kKeys[kInlets], std::array<Target, 1>{&v.no_inlets}, "the number of inlets");
-  check_inlet_count(v.no_inlets);
+  check_inlet_count(v.no_inlets, file.where(kKeys[kInlets]));
   targets.assign({&list[0]});
   for (int i = 0; i < v.no_inlets; ++i) targets.emplace_back(&s.inletgrid[static_cast<std::size_t>(i)]);
   file.read(kKeys[kInlets], targets, "the number of inlets and that many inlet ranks");
@@ -268,7 +276,8 @@ void read_responses(Run& run, const std::string& text) {
   // The stored answers pass the checks the questions make.
   if (v.split > 0.0f) check_split_type(s, con);
   if (s.adjust_frac == 'y' && v.nca_choice == 1) check_nca_use(v.nca_use);
-  if (s.adjust_frac == 'y' && v.nca_choice == 2) check_nca_classcount(con, v.nca_classcount);
+  if (s.adjust_frac == 'y' && v.nca_choice == 2)
+    check_nca_classcount(con, v.nca_classcount, file.where(kKeys[kNcaClasses]));
 
   derive_nca(run);
 

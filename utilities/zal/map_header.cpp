@@ -2,11 +2,12 @@
 // (free format or fixed columns) and reading its keyword header.
 #include "map_header.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 
+#include "gridfiles/grid_counts.hpp"
 #include "map_file.hpp"
 
 namespace zal {
@@ -141,8 +142,14 @@ struct Keyword {
   const char* expected;
 };
 
+// Numbers of the header lines that give the counts.
+struct CountLines {
+  std::size_t cells = 0;    // the later of the :xCount and :yCount lines
+  std::size_t classes = 0;  // the :classCount line
+};
+
 // Reads the header keywords up to ":endHeader".
-void read_keywords(Run& run, MapFile& map) {
+CountLines read_keywords(Run& run, MapFile& map) {
   Store& s = run.s;
   RunValues& v = run.v;
   enum Slot { projection, coordsys, ellipsoid, datum, zone, xorigin, yorigin, xcount, ycount, xdelta, ydelta,
@@ -165,6 +172,7 @@ void read_keywords(Run& run, MapFile& map) {
       {":elevConversion", Keyword::real, "a number"},
   };
   bool seen[slot_count] = {};
+  CountLines lines;
   std::string word, text;
   const auto target = [&](int slot) -> Target {
     switch (slot) {
@@ -200,6 +208,8 @@ void read_keywords(Run& run, MapFile& map) {
                     kw.expected + " after " + std::string(kw.word) +
                     (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\""));
       seen[slot] = true;
+      if (slot == xcount || slot == ycount) lines.cells = std::max(lines.cells, map.source().line_no());
+      if (slot == classes) lines.classes = map.source().line_no();
       switch (slot) {
         case projection: case coordsys: s.coordsys = text; break;
         case ellipsoid: case datum: s.datum = text; break;
@@ -215,6 +225,7 @@ void read_keywords(Run& run, MapFile& map) {
       recio::stop("map file " + map.name() + ": the header has no " + std::string(kKeywords[slot].word) +
                   " line before :endHeader");
   }
+  return lines;
 }
 
 void check_projection(Run& run) {
@@ -236,19 +247,26 @@ void check_projection(Run& run) {
   recio::stop("Program aborted @ 407");
 }
 
-void check_counts(Run& run, const MapFile& map) {
+// The counts decide the size of every grid: they must fit a cell index and the
+// file, which holds a block of values for every land-cover class besides.
+void check_counts(Run& run, const MapFile& map, const CountLines& lines) {
   const Store& s = run.s;
   const float antype = run.v.antype;
+  const std::string at = "map file " + map.name() + " line ";
   if (s.xcount < 0 || s.ycount < 0)
-    recio::stop("map file " + map.name() + ": :xCount and :yCount must not be negative; found " +
+    recio::stop(at + std::to_string(lines.cells) + ": :xCount and :yCount must not be negative; found " +
                 std::to_string(s.xcount) + " and " + std::to_string(s.ycount));
-  const long long cells = static_cast<long long>(s.xcount) * s.ycount;
-  if (cells > std::numeric_limits<std::int32_t>::max())
-    recio::stop("map file " + map.name() + ": the grid of " + std::to_string(s.xcount) + " x " +
-                std::to_string(s.ycount) + " cells has more cells than can be numbered (2147483647)");
+  check_grid_counts(map.name(), at + std::to_string(lines.cells), s.xcount, s.ycount);
   if (!(std::fabs(antype) < 1.0e6f))
-    recio::stop("map file " + map.name() + ": :classCount must be a class count; found " +
+    recio::stop(at + std::to_string(lines.classes) + ": :classCount must be a class count; found " +
                 std::string((FreeLine() << antype).str()));
+  const long long blocks = static_cast<long long>(antype);
+  const long long cells = static_cast<long long>(s.xcount) * s.ycount;
+  const long long limit = values_a_file_holds(map.name());
+  if (blocks > 0 && (blocks > limit || blocks * cells > limit))
+    recio::stop(at + std::to_string(lines.classes) + ": :classCount " + std::to_string(blocks) + " asks for " +
+                std::to_string(blocks) + " class blocks of " + std::to_string(cells) +
+                " cells, more values than the file can hold (at most " + std::to_string(limit) + ")");
 }
 
 void echo_header(Run& run) {
@@ -325,10 +343,10 @@ void read_map_header(Run& run) {
   allocate_hdrcomments(s);
   read_comments(run, map);
   map.source().rewind();
-  read_keywords(run, map);
+  const CountLines lines = read_keywords(run, map);
 
   check_projection(run);
-  check_counts(run, map);
+  check_counts(run, map, lines);
   echo_header(run);
   s.ntype = static_cast<std::int32_t>(v.antype) - 1;
 

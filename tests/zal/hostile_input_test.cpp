@@ -1,0 +1,146 @@
+// Bad input files across every reader of a whole run: each stops with exit
+// status 1 and a message naming the file and the line, and the files the run
+// wrote before it met the bad input stay as a good run leaves them. Header
+// counts that the file cannot hold stop before anything is allocated for them.
+//
+// Every case is the fixture nca_dem with one file changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_zal.hpp"
+
+namespace zal {
+namespace {
+
+using testing_zal::read_file;
+using testing_zal::run_zal;
+
+const std::string kFixture = std::string(ZAL_FIXTURES) + "/nca_dem";
+
+// The fixture's map in fixed columns: the first line is no comment, the
+// blocks stand in fields of 4 columns (directions 2). Line 16 holds the
+// title of the elevation block, line 26 that of the direction block.
+const std::string kFixedMap =
+    "Fixed-column map of the nca_dem basin\n"
+    ":Projection UTM\n:Ellipsoid GRS80\n:Zone 17\n:xOrigin 500000.0\n:yOrigin 4000000.0\n"
+    ":xCount 5\n:yCount 4\n:xDelta 1000.0\n:yDelta 1000.0\n"
+    ":contourInterval 10.0\n:imperviousArea 0.0\n:classCount 4\n:elevConversion 1.0\n:endHeader\n"
+    "elevations\n"
+    "   0   0   0   0   0\n   0 130 120 110   0\n   0 125 100 105   0\n   0   0  50   0   0\n"
+    "fractions\n"
+    "   0   0   0   0   0\n   0 100 100 100   0\n   0 100 100 100   0\n   0   0   0   0   0\n"
+    "directions\n"
+    " 0 0 0 0 0\n 0 3 4 5 0\n 0 2 4 6 0\n 0 0 4 0 0\n";
+
+std::string fixture_file(const std::string& name) { return read_file(kFixture + "/" + name); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" to replace";
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The text without its last line.
+std::string without_last_line(const std::string& text) {
+  return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+}
+
+struct Case {
+  const char* what;
+  std::string file;       // the file that is changed
+  std::string text;       // its new text
+  std::string stop;       // the stop text, on standard error
+  std::string said;       // a console line naming file and line when the stop text does not; "" for none
+  bool nca_read = false;  // nca.r2s was read before the stop: nca.xyz is as a good run writes it
+};
+
+TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
+  const std::string map = fixture_file("basin.map");
+  const std::string responses = fixture_file("zal_responses.txt");
+  const std::string nca = fixture_file("nca.r2s");
+  const std::string dem = fixture_file("dem.r2s");
+  // The map file is 546 bytes, so it holds at most 546 / 2 + 1 = 274 values,
+  // and a count that grows by n digits grows it by n bytes. nca.r2s (784
+  // bytes, 393 values) and dem.r2s (805 bytes, 403 values) keep their size:
+  // the counts stand right-aligned in their blanks.
+  const std::string wide = replaced(replaced(map, ":xCount 5", ":xCount 1000000000"), ":yCount 4", ":yCount 1");
+  const std::string tall = replaced(replaced(map, ":xCount 5", ":xCount 0"), ":yCount 4", ":yCount 1000000000");
+  const std::string too_few = " cells does not fit the file: it can hold at most ";
+  const std::string of_cells = " values (2 bytes or more each), fewer than the grid's cells, rows or columns";
+
+  const Case cases[] = {
+      {"10^9 columns in a map of 555 bytes", "basin.map", wide,
+       "map file basin.map line 12: the grid of 1000000000 x 1" + too_few + "278" + of_cells, ""},
+      {"10^9 rows of no columns", "basin.map", tall,
+       "map file basin.map line 12: the grid of 0 x 1000000000" + too_few + "278" + of_cells, ""},
+      {"more class blocks than the map can hold", "basin.map",
+       replaced(map, ":classCount 4", ":classCount 100000"),
+       "map file basin.map line 17: :classCount 100000 asks for 100000 class blocks of 20 cells, more values than "
+       "the file can hold (at most 276)",
+       ""},
+      {"a map count that is no number", "basin.map", replaced(map, ":yCount 4", ":yCount 4e9"),
+       "map file basin.map line 12: expected a whole number after :yCount, found \"4e9\"", ""},
+      {"an elevation that is no number", "basin.map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0"),
+       " Program aborted", " map file basin.map line 22: expected a number, found \"12x\" in the elevation block"},
+      {"a map that ends in its direction block", "basin.map", without_last_line(map), " Program aborted",
+       " map file basin.map ends after line 33, in row 1 of the direction block"},
+      {"an elevation field that is no number", "basin.map",
+       replaced(kFixedMap, "   0 130 120 110   0", "   0 130 12x 110   0"), " Program aborted",
+       " map file basin.map line 18: expected a number, found \" 12x\" in the elevation block"},
+      {"a direction field that is no number", "basin.map", replaced(kFixedMap, " 0 2 4 6 0", " 0 2 4 x 0"),
+       " Program aborted", " map file basin.map line 29: expected a whole number, found \" x\" in the direction block"},
+      {"a fixed-column map that ends in its fraction block", "basin.map",
+       kFixedMap.substr(0, kFixedMap.find("   0   0   0   0   0\ndirections")), " Program aborted",
+       " map file basin.map ends after line 24, in row 1 of the fraction block"},
+      {"101 outlets", "zal_responses.txt",
+       replaced(responses, "no_outlets_&_locations        0", "no_outlets_&_locations        101"),
+       "zal_responses.txt line 5: The number of outlets must be 0 to 100; found 101. Program aborted", ""},
+      {"a slope that is no number", "zal_responses.txt", replaced(responses, "0.0001000", "0.0001x"),
+       "zal_responses.txt line 9: expected the minimum slope after \"min_allowed_slope\", found \"0.0001x\"", ""},
+      {"10^9 columns in nca.r2s", "nca.r2s",
+       replaced(replaced(nca, ":xCount                           10", ":xCount                   1000000000"),
+                ":yCount                            8", ":yCount                            1"),
+       "nca.r2s, line 21: the grid of 1000000000 x 1" + too_few + "393" + of_cells, ""},
+      {"an nca pixel that is no number", "nca.r2s", replaced(nca, "1 1 0 0 0 1 1 1 1 1", "1 1 0 0 0 1 x 1 1 1"),
+       "nca.r2s, line 28: expected a whole number, found \"x\" (row 3 of 8, 10 values a row)", ""},
+      {"nca.r2s a row short", "nca.r2s", without_last_line(nca),
+       "nca.r2s ends after line 32 before all its rows are read (row 8 of 8, 10 values a row)", ""},
+      {"10^9 columns of no rows in dem.r2s", "dem.r2s",
+       replaced(replaced(dem, ":xCount                           11", ":xCount                   1000000000"),
+                ":yCount                            8", ":yCount                            0"),
+       "dem.r2s, line 13: the grid of 1000000000 x 0" + too_few + "403" + of_cells, "", true},
+      {"a terrain value that is no number", "dem.r2s", replaced(dem, "104 -9999", "104 -99x99"),
+       "dem.r2s, line 21: expected a number, found \"-99x99\" (row 4 of 8, 11 values a row)", "", true},
+  };
+
+  const auto good = run_zal({.fixture = kFixture});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const auto fixed = run_zal({.fixture = kFixture, .files = {{"basin.map", kFixedMap}}});
+  ASSERT_EQ(fixed.status, 0) << fixed.err;
+  for (const Case& c : cases) {
+    const auto r = run_zal({.fixture = kFixture, .files = {{c.file, c.text}}});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.stop + "\n") << c.what;
+    if (!c.said.empty()) {
+      EXPECT_NE(r.out.find("\n" + c.said + "\n"), std::string::npos) << c.what << "\n" << r.out;
+    }
+    // The answers file is an input of a run that reads it: never rewritten.
+    EXPECT_EQ(r.file("zal_responses.txt"), c.file == "zal_responses.txt" ? c.text : responses) << c.what;
+    // The points of the non-contributing shares are written whole or not at
+    // all; the elevation grids come after every reader here.
+    if (c.nca_read) {
+      EXPECT_EQ(r.file("nca.xyz"), good.file("nca.xyz")) << c.what;
+    } else {
+      EXPECT_FALSE(r.has("nca.xyz")) << c.what;
+    }
+    EXPECT_FALSE(r.has("elv_means.r2c")) << c.what;
+    EXPECT_FALSE(r.has("elv_max.r2c")) << c.what;
+    // The run log is opened with the map file, after the answers.
+    EXPECT_EQ(r.has("zal_info.txt"), c.file != "zal_responses.txt") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zal
