@@ -32,7 +32,23 @@ const std::string kFixedMap =
     "fractions\n"
     "   0   0   0   0   0\n   0 100 100 100   0\n   0 100 100 100   0\n   0   0   0   0   0\n"
     "directions\n"
-    " 0 0 0 0 0\n 0 3 4 5 0\n 0 2 4 6 0\n 0 0 4 0 0\n";
+    " 0 0 0 0 0\n 0 3 4 5 0\n 0 2 4 6 0\n 0 0 4 0 0\n"
+    "river classes\n"
+    " 0 0 0 0 0\n 0 1 1 1 0\n 0 1 1 1 0\n 0 0 1 0 0\n"
+    "contour counts\n"
+    " 0 0 0 0 0\n 0 2 2 2 0\n 0 2 2 2 0\n 0 0 0 0 0\n"
+    "channel counts\n"
+    " 0 0 0 0 0\n 0 1 1 1 0\n 0 1 1 1 0\n 0 0 0 0 0\n"
+    "reach numbers\n"
+    " 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n"
+    "forest\n"
+    "   0   0   0   0   0\n   0  60  60  60   0\n   0  60  60  60   0\n   0   0   0   0   0\n"
+    "crops\n"
+    "   0   0   0   0   0\n   0  40  40  40   0\n   0  40  40  40   0\n   0   0   0   0   0\n"
+    "water\n"
+    "   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n"
+    "impervious\n"
+    "   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n";
 
 std::string fixture_file(const std::string& name) { return read_file(kFixture + "/" + name); }
 
@@ -61,7 +77,7 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
   const std::string responses = fixture_file("zal_responses.txt");
   const std::string nca = fixture_file("nca.r2s");
   const std::string dem = fixture_file("dem.r2s");
-  // The map file is 546 bytes, so it holds at most 546 / 2 + 1 = 274 values,
+  // The map file is 966 bytes, so it holds at most 966 / 2 + 1 = 484 values,
   // and a count that grows by n digits grows it by n bytes. nca.r2s (784
   // bytes, 393 values) and dem.r2s (805 bytes, 403 values) keep their size:
   // the counts stand right-aligned in their blanks.
@@ -71,20 +87,21 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
   const std::string of_cells = " values (2 bytes or more each), fewer than the grid's cells, rows or columns";
 
   const Case cases[] = {
-      {"10^9 columns in a map of 555 bytes", "basin.map", wide,
-       "map file basin.map line 12: the grid of 1000000000 x 1" + too_few + "278" + of_cells, ""},
+      {"10^9 columns in a map of 975 bytes", "basin.map", wide,
+       "map file basin.map line 12: the grid of 1000000000 x 1" + too_few + "488" + of_cells, ""},
       {"10^9 rows of no columns", "basin.map", tall,
-       "map file basin.map line 12: the grid of 0 x 1000000000" + too_few + "278" + of_cells, ""},
+       "map file basin.map line 12: the grid of 0 x 1000000000" + too_few + "488" + of_cells, ""},
       {"more class blocks than the map can hold", "basin.map",
        replaced(map, ":classCount 4", ":classCount 100000"),
        "map file basin.map line 17: :classCount 100000 asks for 100000 class blocks of 20 cells, more values than "
-       "the file can hold (at most 276)",
+       "the file can hold (at most 486)",
        ""},
       {"a map count that is no number", "basin.map", replaced(map, ":yCount 4", ":yCount 4e9"),
        "map file basin.map line 12: expected a whole number after :yCount, found \"4e9\"", ""},
       {"an elevation that is no number", "basin.map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0"),
        " Program aborted", " map file basin.map line 22: expected a number, found \"12x\" in the elevation block"},
-      {"a map that ends in its direction block", "basin.map", without_last_line(map), " Program aborted",
+      {"a map that ends in its direction block", "basin.map",
+       without_last_line(map.substr(0, map.find("river classes\n"))), " Program aborted",
        " map file basin.map ends after line 33, in row 1 of the direction block"},
       {"an elevation field that is no number", "basin.map",
        replaced(kFixedMap, "   0 130 120 110   0", "   0 130 12x 110   0"), " Program aborted",
