@@ -46,19 +46,8 @@ std::string header(const Run& run, const Window& w) {
   };
   const auto a40 = [&](std::string_view literal) { line("(A40)", Text40(literal)); };
 
-  a40("########################################");
-  a40(":FileType r2c  ASCII  EnSim 1.0");
-  a40("#");
-  a40("# DataType               2D Rect Cell");
-  a40("#");
-  a40(":Application                    QUILDARN");
-  a40(":Version                 2.1.23");
-  line("(A20,A40)", ":WrittenBy          ", s.grid_header.written_by);
-  text += recio::creation_date_record();
-  text += '\n';
-  a40("#");
-  a40("#---------------------------------------");
-  line("(A20,A40)", ":SourceFileName     ", s.fln[2].view().substr(0, 40));
+  put_r2c_opening(text, s, ":Application                    QUILDARN", ":Version                 2.1.23",
+                  s.fln[2].view());
   line("(':NominalGridSize_AL ',F12.3)", s.al);
   line("(':ContourInterval    ',F12.3)", v.cintv);
   line("(':ImperviousArea     ',F12.3)", v.aimpr);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gridfiles/filetype.hpp"
+#include "io/clock.hpp"
 #include "parameters/read_par_parser.hpp"
 
 namespace zal {
@@ -98,6 +99,27 @@ void trim_and_hand_off(Run& run) {
   allocate_areamelta(s);
   hand_off_parameters(run);
   clear_outside_basin(run, w);
+}
+
+void put_r2c_opening(std::string& text, const Store& s, std::string_view application, std::string_view version,
+                     std::string_view source) {
+  // A literal through A40 is held at 40 characters: padded with trailing
+  // blanks, so every keyword starts in column 1.
+  static const recio::Layout a40("(A40)"), keyword_a40("(A20,A40)");
+  const auto put = [&text](const std::string& record) {
+    text += record;
+    text += '\n';
+  };
+  for (const std::string_view line :
+       {std::string_view("########################################"), std::string_view(":FileType r2c  ASCII  EnSim 1.0"),
+        std::string_view("#"), std::string_view("# DataType               2D Rect Cell"), std::string_view("#"),
+        application, version})
+    put(a40.format(Text40(line)));
+  put(keyword_a40.format(":WrittenBy          ", s.grid_header.written_by));
+  put(recio::creation_date_record());
+  put(a40.format(Text40("#")));
+  put(a40.format(Text40("#---------------------------------------")));
+  put(keyword_a40.format(":SourceFileName     ", source.substr(0, 40)));
 }
 
 }  // namespace zal

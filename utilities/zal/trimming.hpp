@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "run.hpp"
 
 namespace zal {
@@ -14,6 +17,12 @@ struct Window {
   int rows() const { return row_last - row_first + 1; }
 };
 Window trimmed_window(const Store& s, const RunValues& v);
+
+// The opening records of the basin builder's r2c grid headers, from the line
+// of "#" to ":SourceFileName", appended to `text`. `application` and
+// `version` are the whole 40-column lines; `source` the file name shown.
+void put_r2c_opening(std::string& text, const Store& s, std::string_view application, std::string_view version,
+                     std::string_view source);
 
 // After the sub-watershed extraction: reports the trimming, fixes classcount
 // and allocates the snow tables, reads a keyword ("csv") parameter file when
