@@ -6,15 +6,11 @@
 //    a child process of its own so that peak memory is measured separately:
 //    best time of three runs, peak resident memory and its growth during the two routines, and
 //    the time ratio of 16M to 1M cells (n log n would give about 19).
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,31 +21,16 @@
 #include "io/console.hpp"
 #include "store/store.hpp"
 #include "support/literal_ranking.hpp"
+#include "measure.hpp"
 #include "synthetic_basin.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unreadable.
-long status_kb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
-}
-
-// Lets VmHWM start again from the current resident size (Linux 4.0 and later).
-bool reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
+using zal_bench::Clock;
+using zal_bench::in_child;
+using zal_bench::reset_peak;
+using zal_bench::seconds_since;
+using zal_bench::status_kb;
 
 struct Quiet {
   std::istringstream in;
@@ -141,26 +122,6 @@ SizeResult run_size(int side) {
   return r;
 }
 
-// Runs one size in a child process and reads its result back through a pipe.
-bool run_size_in_child(int side, SizeResult& result) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    close(fds[0]);
-    const SizeResult r = run_size(side);
-    const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  const bool got = read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void scale() {
   std::printf("2. arrange + grade, each size in its own process\n");
@@ -170,7 +131,7 @@ void scale() {
   double first_total = 0, last_total = 0;
   for (const int side : sides) {
     SizeResult r;
-    if (!run_size_in_child(side, r)) {
+    if (!in_child(r, [side] { return run_size(side); })) {
       std::printf("   %d x %d: the child process failed\n", side, side);
       return;
     }

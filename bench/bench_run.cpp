@@ -23,7 +23,6 @@
 //   bench_run keep 20      and keep the folders (inputs and outputs)
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <streambuf>
@@ -42,30 +40,18 @@
 #include <vector>
 
 #include "basin_files.hpp"
+#include "measure.hpp"
 #include "store/store_bytes.hpp"
 #include "zal/run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long status_kb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
-}
-
-// Lets VmHWM start again from the current resident size.
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using zal_bench::Clock;
+using zal_bench::in_child;
+using zal_bench::reset_peak;
+using zal_bench::seconds_since;
+using zal_bench::status_kb;
 
 // Counts what the console writes and keeps none of it.
 class CountingBuf : public std::streambuf {
@@ -179,42 +165,6 @@ struct MadeFiles {
   double seconds = 0;
   bool ok = false;
 };
-
-// Runs `work` in a child process and reads its result back through a pipe.
-template <class Result, class Work>
-bool in_child(Result& result, Work work) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    close(fds[0]);
-    const Result r = work();
-    const char* p = reinterpret_cast<const char*>(&r);
-    std::size_t left = sizeof r;
-    while (left > 0) {
-      const ssize_t w = write(fds[1], p, left);
-      if (w <= 0) _exit(1);
-      p += w;
-      left -= static_cast<std::size_t>(w);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  char* p = reinterpret_cast<char*>(&result);
-  std::size_t left = sizeof result;
-  while (left > 0) {
-    const ssize_t got = read(fds[0], p, left);
-    if (got <= 0) break;
-    p += got;
-    left -= static_cast<std::size_t>(got);
-  }
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return left == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool is_input(const fs::path& file) {
   const std::string name = file.filename().string();
