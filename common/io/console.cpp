@@ -27,6 +27,12 @@ void Console::pause(std::string_view text) {
   (void)source_.next();  // Enter, or the end of input: either way the run goes on
 }
 
+void Console::prompt(std::string_view text) {
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  flush();
+  (void)source_.next();
+}
+
 void Console::no_answer(std::string_view what) {
   stop("no answer for " + std::string(what) + " on standard input");
 }

@@ -29,6 +29,10 @@ class Console {
 
   // Writes `text` and waits for Enter; the rest of the line is ignored.
   void pause(std::string_view text);
+  // Writes `text` exactly as given, without ending the line, and waits for
+  // Enter on that line; the typed line is ignored. At the end of input the
+  // run goes on, as after a pause.
+  void prompt(std::string_view text);
 
   // Reads the answer to the question `what` in free format into `targets`.
   // End of input stops the run; any other failed read is returned to the caller.

@@ -206,6 +206,7 @@ enum class Fault : std::uint8_t {
   integer_overflow,  // outside the 32-bit range
   bad_real,          // not a number
   real_overflow,     // beyond single precision
+  not_finite,        // inf, infinity or nan
   bad_repeat,        // repeat count of zero (or absurdly large)
   bad_text,          // a quoted text followed by more characters
 };

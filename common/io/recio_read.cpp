@@ -98,7 +98,8 @@ bool equal_nocase(std::string_view a, std::string_view b) {
 // A real without blanks: [sign] digits [. digits] [exponent], the exponent
 // being E or D (either case) with optional sign, or a bare sign, and digits.
 // Without a point the last `implied` digits are decimals. With `words`,
-// inf, infinity and nan are accepted.
+// inf, infinity and nan are recognised as numbers that are not finite and
+// refused: no input file may carry one.
 Fault parse_real(std::string_view t, int implied, bool words, float& out) {
   std::size_t i = 0;
   const std::size_t n = t.size();
@@ -106,14 +107,7 @@ Fault parse_real(std::string_view t, int implied, bool words, float& out) {
   if (i < n && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
   if (words && i < n && !is_digit(t[i]) && t[i] != '.') {
     const std::string_view w = t.substr(i);
-    if (equal_nocase(w, "inf") || equal_nocase(w, "infinity")) {
-      out = neg ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-      return Fault::none;
-    }
-    if (equal_nocase(w, "nan")) {
-      out = std::numeric_limits<float>::quiet_NaN();
-      return Fault::none;
-    }
+    if (equal_nocase(w, "inf") || equal_nocase(w, "infinity") || equal_nocase(w, "nan")) return Fault::not_finite;
     return Fault::bad_real;
   }
   std::size_t a = i;
@@ -604,6 +598,8 @@ std::string_view ReadResult::reason() const {
       return "expected a number";
     case Fault::real_overflow:
       return "number too large";
+    case Fault::not_finite:
+      return "not a finite number";
     case Fault::bad_repeat:
       return "bad repeat count";
     case Fault::bad_text:

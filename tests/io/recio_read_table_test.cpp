@@ -207,7 +207,7 @@ const ListCase kListCases[] = {
     {61, true, "# comment", "r", "ios=ERR@1 r=C2C60000", "<EOF>"},
     {62, true, "1e40 1", "rr", "ios=ERR@1 r=C2C60000 r=C2C60000", "<EOF>"},  // beyond single precision: an error, not +Inf (departs from the run time)
     {63, true, "1e-50 1", "rr", "ios=0 r=00000000 r=3F800000", "<EOF>"},
-    {64, true, "Infinity -inf NaN", "rrr", "ios=0 r=7F800000 r=FF800000 r=7FC00000", "<EOF>"},
+    {64, true, "Infinity -inf NaN", "rrr", "ios=ERR@1 r=C2C60000 r=C2C60000 r=C2C60000", "<EOF>"},  // no input may carry a number that is not finite (departs from the run time)
     {65, true, "0.100E-03,   0.500    ,# lower zone", "rr", "ios=0 r=38D1B717 r=3F000000", "<EOF>"},
     {66, true, "0.100E-03,   0.500    ,# lower zone", "rrr", "ios=ERR@3 r=38D1B717 r=3F000000 r=C2C60000", "<EOF>"},
     {67, true, "1.5d", "r", "ios=ERR@1 r=C2C60000", "<EOF>"},

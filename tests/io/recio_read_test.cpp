@@ -62,6 +62,8 @@ TEST(RecioListRead, FaultKinds) {
       {"-3.5e38", true, Fault::real_overflow},        {"1.5e", true, Fault::bad_real},
       {"1.5+", true, Fault::bad_real},                {"+-1", true, Fault::bad_real},
       {"0*3", true, Fault::bad_repeat},               {"infinit", true, Fault::bad_real},
+      {"nan", true, Fault::not_finite},               {"-Infinity", true, Fault::not_finite},
+      {"2*INF", true, Fault::not_finite},
   };
   for (const Case& c : cases) {
     std::int32_t i = 0;
@@ -74,14 +76,28 @@ TEST(RecioListRead, FaultKinds) {
 }
 
 TEST(RecioListRead, RealForms) {
-  float v[6] = {};
-  ASSERT_TRUE(recio::read_list_floats("-1e-50 1e-40 +1.5D+2 -2-1 INF -Infinity", v));
+  float v[4] = {};
+  ASSERT_TRUE(recio::read_list_floats("-1e-50 1e-40 +1.5D+2 -2-1", v));
   EXPECT_EQ(std::bit_cast<std::uint32_t>(v[0]), 0x80000000u);  // underflow keeps the sign
   EXPECT_EQ(v[1], 1e-40f);                                      // a subnormal is kept
   EXPECT_EQ(v[2], 150.0f);
   EXPECT_EQ(v[3], -0.2f);
-  EXPECT_TRUE(std::isinf(v[4]) && v[4] > 0);
-  EXPECT_TRUE(std::isinf(v[5]) && v[5] < 0);
+}
+
+// Numbers that are not finite are refused by every reader, naming the text.
+TEST(RecioListRead, NotFiniteIsRefusedEverywhere) {
+  float row[3] = {};
+  ReadResult r = recio::read_list_floats("1 nan 3", row);
+  EXPECT_EQ(r.fault, Fault::not_finite);
+  EXPECT_EQ(r.item, 2);
+  EXPECT_EQ(r.token, "nan");
+  EXPECT_EQ(r.reason(), "not a finite number");
+  auto src = recio::LineSource::from_text("1 2\n-inf\n");
+  recio::ListReader reader(src);
+  r = reader.read_floats(row);
+  EXPECT_EQ(r.fault, Fault::not_finite);
+  EXPECT_EQ(r.line, 2u);
+  EXPECT_EQ(recio::parse_real_field("nan", 0), std::nullopt);
 }
 
 // File names: with `path` a slash inside a word belongs to the word; a slash
