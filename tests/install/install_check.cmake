@@ -1,0 +1,15 @@
+# Installs the build into a scratch prefix and checks that zal lands in its bin folder.
+# Called by CTest with -DBUILD=<build folder> -DPREFIX=<scratch prefix>.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed with status ${status}")
+endif()
+if(NOT EXISTS "${PREFIX}/bin/zal" OR IS_DIRECTORY "${PREFIX}/bin/zal")
+  message(FATAL_ERROR "zal was not installed as ${PREFIX}/bin/zal")
+endif()
+execute_process(COMMAND "${PREFIX}/bin/zal" WORKING_DIRECTORY "${PREFIX}" INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE run)
+if(NOT run EQUAL 1)
+  message(FATAL_ERROR "the installed zal did not run (status ${run}; a run without a map stops with 1)")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
