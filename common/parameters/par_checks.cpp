@@ -25,7 +25,7 @@ void check_infiltration(ParFile& f) {
   const auto test = [&](const CellList<float>& t, std::string_view name, std::string_view stop_text) {
     for (int j = 1; j <= cc; ++j) {
       if (j == cc - 1) continue;
-      if (t(at(j)) <= 0.0f) {
+      if (!(t(at(j)) > 0.0f)) {
         f.say(FreeLine() << name << j << ")<= 0.0");
         recio::stop(stop_text);
       }
@@ -49,7 +49,7 @@ void check_fratio(ParFile& f) {
   bool failed = false;
   for (int j = 1; j <= cc; ++j) {
     const float v = p.fratio(at(j));
-    if (v < 0.001f || v > 10.0f) {
+    if (!(0.001f <= v && v <= 10.0f)) {
       f.say("WARNING:");
       f.say(FreeLine() << "fratio for class" << j << "=" << v);
       f.say(" out of range 0.01 - 10.0");
@@ -59,7 +59,7 @@ void check_fratio(ParFile& f) {
   after(failed, "Please correct h & fratio values", "Program aborted in read_par_parser @ 1204");
   failed = false;
   for (int j = 1; j <= cc; ++j) {
-    if (p.fratiohgh(at(j)) > 10.0f) {
+    if (!(p.fratiohgh(at(j)) <= 10.0f)) {
       f.say("WARNING:");
       f.say(FreeLine() << "fratiohgh for class" << j << " above range 0.01 - 10.0");
       failed = true;
@@ -68,7 +68,7 @@ void check_fratio(ParFile& f) {
   after(failed, "Please correct fratiohgh values", "Program aborted in read_par_parser @ 1219");
   failed = false;
   for (int j = 1; j <= cc; ++j) {
-    if (p.fratiolow(at(j)) < 0.01f) {
+    if (!(p.fratiolow(at(j)) >= 0.01f)) {
       f.say("WARNING:");
       f.say(FreeLine() << "fratiolow for class" << j << " below range 0.01 - 10.0");
       f.say(FreeLine() << "Value =" << p.fratiolow(at(j)));
@@ -81,7 +81,7 @@ void check_fratio(ParFile& f) {
 // a7 (returns whether it was defaulted).
 bool check_a7(ParFile& f) {
   ParamStore& p = f.p;
-  if (!(p.a7 < 0.5f || p.a7 > 0.99f)) return false;
+  if (0.5f <= p.a7 && p.a7 <= 0.99f) return false;
   f.say(" Value for weighting factor - old vs. new sca value");
   f.say(" a7 not between 0.5-0.99in the par file");
   f.say(" a7=0.50 assumed - matches hvq8 results");
@@ -98,7 +98,7 @@ void check_penalties(ParFile& f) {
   ParamStore& p = f.p;
   if (p.ddsflg != 1) return;
   const auto test = [&](float& v, std::string_view name, float fallback, std::string_view assumed) {
-    if (!(v < 0.0f)) return;
+    if (v >= 0.0f) return;
     f.say(std::string(name) + " < 0   Must be = or > 0 to use DDS");
     f.say("Please correct the par file");
     v = fallback;
@@ -130,10 +130,10 @@ bool check_a9_a10(ParFile& f) {
     f.log(assumed.format(v));
     defaulted = true;
   };
-  if (p.a9 > 5.0f || p.a9 < 0.3f)
+  if (!(0.3f <= p.a9 && p.a9 <= 5.0f))
     fallback(p.a9, 0.333f, " a9 (heat deficit / swe ratio outside range 0.333 - 5.0", " a9 = .333 assumed",
              " between 0.333 and 5.0", " Value for a9 heat deficit to swe outside range");
-  if (p.a10 > 3.0f || p.a10 < 0.5f)
+  if (!(0.5f <= p.a10 && p.a10 <= 3.0f))
     fallback(p.a10, 1.0f, " a10 uz discharge exponent outside range 0.5 - 3.0", " a10 = 1.0 assumed",
              " between 0.5 and 3.0", " Value for a10 uz exponent outside range");
   return defaulted;
@@ -142,10 +142,10 @@ bool check_a9_a10(ParFile& f) {
 void check_river_classes(ParFile& f) {
   ParamStore& p = f.p;
   for (int i = 1; i <= f.s.nrvr; ++i) {
-    if (p.flz_o(at(i)) < 0.0f) p.flz_o(at(i)) = 1.0e-31f;
+    if (!(p.flz_o(at(i)) >= 0.0f)) p.flz_o(at(i)) = 1.0e-31f;
     if (p.ddsflg != 0 || p.numa != 0) continue;
     const float pwr = p.pwr_o(at(i));
-    if (pwr < 0.1f || pwr > 4.0f) {
+    if (!(0.1f <= pwr && pwr <= 4.0f)) {
       f.con.say();
       f.say(FreeLine() << "The value of pwr for land cover class " << i);
       f.say(FreeLine() << "is " << pwr << " which");
@@ -157,7 +157,7 @@ void check_river_classes(ParFile& f) {
     }
   }
   for (int i = 1; i <= f.s.nrvr; ++i) {
-    if (p.widep_o(at(i)) <= 0.0f) {
+    if (!(p.widep_o(at(i)) > 0.0f)) {
       f.say("Width/depth ratio must be specified when using");
       f.say("Manning n as the roughness parameter.");
       f.say("Please fix the par file");
@@ -195,7 +195,7 @@ void check_soil_and_water(ParFile& f) {
   ParamStore& p = f.p;
   const int cc = f.s.classcount;
   for (int j = 1; j <= cc; ++j) {
-    if (p.rec(at(j)) < 0.0f) {
+    if (!(p.rec(at(j)) >= 0.0f)) {
       f.say("the value for rec can not be less than 0.00");
       f.say(FreeLine() << "class=" << j << " value=" << p.rec(at(j)));
       f.say("Please change the value in the par file");
@@ -225,7 +225,7 @@ void check_ripening(ParFile& f) {
   f.say("fmadjust is set to 0.0");
   f.say(" because there are no limits set in zalm.par");
   p.fmadjust = 0.0f;
-  f.con.pause(" hit enter to continue");
+  f.con.prompt(" hit enter to continue");
 }
 
 void check_water_evaporation(ParFile& f) {
@@ -268,15 +268,16 @@ void check_sublimation_and_tempa3(ParFile& f) {
   if (p.sublim_input_kind == 1) {
     for (int j = 1; j <= f.s.classcount; ++j) {
       float& v = p.sublim_factor(at(j));
-      if (v > 0.75f && p.numa == 0 && p.ddsflg == 0) {
+      if (v <= 0.75f) continue;
+      if (p.numa == 0 && p.ddsflg == 0) {
         f.say(FreeLine() << "Warning: sublimation factor for class" << j);
         f.say(FreeLine() << "and is given as " << v);
         f.say("is set too high. Sublim reduced to 0.75");
       }
-      v = std::min(v, 0.75f);
+      v = 0.75f;
     }
   }
-  if (p.tempa3 < 0.0001f) {
+  if (!(p.tempa3 >= 0.0001f)) {
     p.tempa3 = 0.0001f;
     f.log((FreeLine() << "WARNING:").str());
     f.log((FreeLine() << "Temp3 <0.0001  set temp3=0.001").str());
@@ -289,11 +290,11 @@ void check_recharge(ParFile& f) {
   static const Layout ak2("(' AK2(',I5,') =')");
   static const Layout ak2fs("(' AK2fs(',I5,') =')");
   for (int j = 1; j <= f.s.classcount; ++j) {
-    if (p.ak2(at(j)) > 1.0f) {
+    if (!(p.ak2(at(j)) <= 1.0f)) {
       f.con.raw(ak2.format(j));
       recio::stop(" Please change value for AK2- must be lt 1");
     }
-    if (p.ak2fs(at(j)) > 1.0f) {
+    if (!(p.ak2fs(at(j)) <= 1.0f)) {
       f.con.raw(ak2fs.format(j));
       recio::stop(" Please change value for AK2fs - must be lt 1");
     }
@@ -305,14 +306,14 @@ void report_zero_flz(ParFile& f) {
   const ParamStore& p = f.p;
   const int count = std::min(p.nrvr_par, static_cast<std::int32_t>(p.flz_o.size()));
   for (int i = 1; i <= count; ++i)
-    if (p.flz_o(at(i)) <= 0.0f) f.con.raw(line.format(i, p.flz_o(at(i))));
+    if (!(p.flz_o(at(i)) > 0.0f)) f.con.raw(line.format(i, p.flz_o(at(i))));
 }
 
 }  // namespace
 
 void warn_smoothing_distance(ParFile& f) {
   const ParamStore& p = f.p;
-  if (!(p.smoothdist > p.radiusinflce * 0.5f)) return;
+  if (p.smoothdist <= p.radiusinflce * 0.5f) return;
   f.con.say();
   f.say("WARNING: smoothing dist > radius of influence/2");
   f.say("Likely will lead to problems in MOGRIT.exe");

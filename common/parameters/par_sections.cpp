@@ -6,6 +6,7 @@
 
 #include "io/stop.hpp"
 #include "parameters/par_file.hpp"
+#include "parameters/parameter_tables.hpp"
 
 namespace zal::par {
 
@@ -90,7 +91,8 @@ void read_names(ParFile& f, int n, std::string_view key, CellList<Text10>& names
 void read_global_parameters(ParFile& f) {
   Store& s = f.s;
   ParamStore& p = f.p;
-  const IntKey ints[] = {{":itype", &p.itype}, {":itrace", &p.itrace}};
+  const IntKey itype[] = {{":itype", &p.itype}};
+  const IntKey itrace[] = {{":itrace", &p.itrace}};
   const RealKey reals[] = {
       {":a1,", &p.a1},
       {":a2,", &p.a2},
@@ -129,7 +131,11 @@ void read_global_parameters(ParFile& f) {
   const IntKey iopt[] = {{":iopt", &s.iopt}};
   scan(f, global_parameters, [&](int n, std::string_view l) {
     if (read_single<IntKey>(f, n, l, iopt, Read::keep)) return;
-    if (read_single<IntKey>(f, n, l, ints, Read::strict)) return;
+    if (read_single<IntKey>(f, n, l, itype, Read::strict)) {
+      check_itype(p.itype, f.name, static_cast<std::size_t>(n), "read_par_parser");
+      return;
+    }
+    if (read_single<IntKey>(f, n, l, itrace, Read::strict)) return;
     read_single<RealKey>(f, n, l, reals, Read::strict);
   });
   f.test("error in :GlobalParameters", "Program aborted in read_par_parser @ 322");

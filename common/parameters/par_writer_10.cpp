@@ -72,12 +72,12 @@ void ints_line(std::string& out, std::string_view keyword, int count, const Cell
   line(out, trailing);
 }
 
-// Keyword field, then count x (A10 name, "  ,"), then the trailing text.
+// Keyword field, then count x (name field, "  ,"), then the trailing text.
 void names_line(std::string& out, std::string_view keyword, int count, const CellList<Text10>& names,
                 std::string_view trailing) {
   put_keyword(out, keyword, 18);
   for (int i = 1; i <= count; ++i) {
-    out += names(at(i)).view();
+    parwrite::put_name(out, names(at(i)));
     out += "  ,";
   }
   line(out, trailing);
@@ -615,7 +615,7 @@ void section(std::string& out, std::string_view opening, std::string_view closin
 
 void write_par_10(Store& s, recio::Console& con, recio::Channels& ch, int unit, int fnum) {
   ParamStore& p = s.par;
-  p.itype = static_cast<std::int32_t>(p.itype_real);
+  p.itype = parwrite::itype_of(p.itype_real, kWriter);
   check_tables(s);
   const bool echo = unit == parwrite::kRunLog;
   if (fnum >= 1 || (fnum != 0 && !echo)) file_of(s, fnum);

@@ -142,10 +142,14 @@ void table_row(std::string& out, const ParamStore& p, const Label& label, ClassT
   row(out, label, count, w, d, [&](int i) { return t(at(i)); });
 }
 
-// 5X, then one A10 name per class; empty without names.
+// 5X, then one 10-column name field per class; empty without names. A quoted
+// name that fills its field is set off from the next by a blank.
 void name_line(std::string& out, const CellList<Text10>& names, int count) {
   if (count > 0) out.append(5, ' ');
-  for (int i = 1; i <= count; ++i) out += names(at(i)).view();
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1 && out.back() == '\'') out += ' ';
+    parwrite::put_name(out, names(at(i)));
+  }
   out += '\n';
 }
 
@@ -380,7 +384,7 @@ void open_file(const Store& s, recio::Console& con, recio::Channels& ch, int uni
 
 void write_par(Store& s, recio::Console& con, recio::Channels& ch, int unit, int flag) {
   ParamStore& p = s.par;
-  p.itype = static_cast<std::int32_t>(p.itype_real);
+  p.itype = parwrite::itype_of(p.itype_real, kWriter);
   check_tables(s);
   const bool echo = unit == parwrite::kRunLog;
   if (echo) {
@@ -401,8 +405,9 @@ void write_par(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
     return;
   }
   ch.write_raw(unit, out);
-  con.say(" new.par file written");
+  // A write that failed shows at the close: stop before the "written" line.
   ch.close(unit);
+  con.say(" new.par file written");
   if (s.iopt == 2) con.say("param before return @ 9989");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the two parameter file writers share: the echo heading of the run log, keyword fields padded to their
-// columns, and the test that a table holds the entries a line will read.
+// columns, class names, itype from its real copy, and the test that a table holds the entries a line will read.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,19 @@ template <std::size_t N>
 void put_entry(std::string& out, const std::array<char, N>& entry) {
   for (const char c : entry) out += c == '\0' ? ' ' : c;
 }
+
+// A class or river-class name as its 10-column field: as stored when the
+// keyword reader takes it back bare; quoted, with inner apostrophes doubled,
+// when it holds a blank, a comma, a slash or an apostrophe, begins with a
+// double quote, or begins like a repeat count ("2*x"). A quoted name is
+// padded with blanks to 10 columns and may run past them. An all-blank name
+// stays 10 blanks.
+void put_name(std::string& out, const Text10& name);
+
+// itype_real truncated toward zero, as the writers set itype from it; a
+// value whose truncation lies outside the 32-bit range (or that is not a
+// number) stops the run, naming the writer.
+std::int32_t itype_of(float itype_real, std::string_view writer);
 
 // Stops the run when a table holds fewer than `count` entries: the writer
 // would read past its end.

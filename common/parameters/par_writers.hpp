@@ -23,10 +23,13 @@ namespace zal {
 //    writes the fratio line as 1.0.
 //
 // On entry itype becomes itype_real truncated; before the evapotranspiration
-// table is written evap is set to 0 for every class and month. Needs every
-// per-class table with classcount entries and every river-class table with
-// nrvr entries; a smaller table, an fnum outside filename, or a file that
-// cannot be opened stops the run.
+// table is written evap is set to 0 for every class and month. A class or
+// river-class name that the keyword reader could not take back bare is
+// written quoted. Needs every per-class table with classcount entries and
+// every river-class table with nrvr entries; a smaller table, an fnum outside
+// filename, an itype_real outside the 32-bit range, a file that cannot be
+// opened, or one that cannot be written in full stops the run (before the
+// "written" line).
 void write_par_10(Store& s, recio::Console& con, recio::Channels& ch, int unit, int fnum);
 
 // Writes the column-layout parameter file, version 9.5, to channel `unit`:
@@ -41,10 +44,12 @@ void write_par_10(Store& s, recio::Console& con, recio::Channels& ch, int unit, 
 //
 // On entry itype becomes itype_real truncated, and the labels and comments of
 // title and par_comment_table entries 67 to 99 are set. Rows of more than 99
-// values are written on one line; labels never set are written as blanks.
-// Needs every per-class table with classcount entries, every river-class
-// table with nrvr entries (and nrvr_par for the limit lines); a smaller table
-// or a file that cannot be opened stops the run.
+// values are written on one line; labels never set are written as blanks;
+// names are quoted as in the keyword file. Needs every per-class table with
+// classcount entries, every river-class table with nrvr entries (and
+// nrvr_par for the limit lines); a smaller table, an itype_real outside the
+// 32-bit range, a file that cannot be opened, or one that cannot be written
+// in full stops the run (before the "written" line).
 void write_par(Store& s, recio::Console& con, recio::Channels& ch, int unit, int flag);
 
 }  // namespace zal

@@ -1,5 +1,6 @@
 #include "parameters/parameter_tables.hpp"
 
+#include <limits>
 #include <string>
 
 #include "io/stop.hpp"
@@ -56,6 +57,14 @@ void check_parameter_tables(const Store& s, std::string_view reader) {
                {&s.aa2, "aa2"},     {&s.aa3, "aa3"},     {&s.aa4, "aa4"},     {&s.theta, "theta"},
                {&s.widep, "widep"}, {&s.kcond, "kcond"}, {&s.pool, "pool"},   {&s.rlake, "rlake"}};
   for (const auto& c : cells) need(c.t->size(), s.naa, c.name);
+}
+
+void check_itype(std::int32_t itype, std::string_view file, std::size_t line, std::string_view reader) {
+  if (itype <= kLargestItype) return;
+  recio::stop("parameter file " + std::string(file) + " line " + std::to_string(line) + " (:itype): " +
+              std::to_string(itype) + " is not inside the allowed range " +
+              std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " + std::to_string(kLargestItype) +
+              ". Program aborted in " + std::string(reader));
 }
 
 }  // namespace zal

@@ -22,4 +22,14 @@ void need_entries(std::size_t have, std::int32_t want, std::string_view table, s
 // The tables both readers fill, checked against classcount, nrvr and naa.
 void check_parameter_tables(const Store& s, std::string_view reader);
 
+// The largest channel type whose single-precision copy itype_real converts
+// back to a 32-bit integer: from 2147483584 up the copy rounds to 2^31.
+inline constexpr std::int32_t kLargestItype = 2147483583;
+static_assert(static_cast<float>(kLargestItype) < 2147483648.0f &&
+              static_cast<float>(kLargestItype + 1) == 2147483648.0f);
+
+// Stops the run, naming the file and the line, when the itype read there
+// lies above kLargestItype.
+void check_itype(std::int32_t itype, std::string_view file, std::size_t line, std::string_view reader);
+
 }  // namespace zal

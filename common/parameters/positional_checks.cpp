@@ -53,9 +53,9 @@ void out_of_range(float& v, float fallback, recio::Console& con, recio::Channels
 void check_river_classes(Store& s, recio::Console& con, char& pauseflg) {
   ParamStore& p = s.par;
   for (int j = 1; j <= s.nrvr; ++j) {
-    if (p.flz_o(at(j)) < 0.0f) p.flz_o(at(j)) = 1.0e-31f;
+    if (!(p.flz_o(at(j)) >= 0.0f)) p.flz_o(at(j)) = 1.0e-31f;
     const float pwr = p.pwr_o(at(j));
-    if (pwr < 0.1f || pwr > 4.0f) {
+    if (!(0.1f <= pwr && pwr <= 4.0f)) {
       con.say();
       con.say(FreeLine() << "The value of pwr for land cover class " << j);
       con.say(FreeLine() << "is " << pwr << " which");
@@ -67,7 +67,7 @@ void check_river_classes(Store& s, recio::Console& con, char& pauseflg) {
   }
   if (s.iopt == 2) con.say("in rdpar @ 712");
   for (int j = 1; j <= s.nrvr; ++j) {
-    if (p.widep_o(at(j)) <= 0.0f) {
+    if (!(p.widep_o(at(j)) > 0.0f)) {
       con.say("Width/depth ratio must be specified when using");
       con.say("Manning n as the roughness parameter.");
       con.say("Please fix the par file");
@@ -78,19 +78,19 @@ void check_river_classes(Store& s, recio::Console& con, char& pauseflg) {
   if (p.wetland_flag != 'y') return;
   // Every river class is reported before the stop.
   for (int j = 1; j <= s.nrvr; ++j) {
-    if (std::fabs(p.theta_o(at(j))) < 1.0e-5f) {
+    if (!(std::fabs(p.theta_o(at(j))) >= 1.0e-5f)) {
       con.say(FreeLine() << " Value for theta for river class " << j);
       con.say(" too close to zero. Please provide reasonable");
       con.say(" value  (0.01 to 0.5)");
       pauseflg = 'y';
     }
-    if (std::fabs(p.widep_o(at(j))) < 1.0f) {
+    if (!(std::fabs(p.widep_o(at(j))) >= 1.0f)) {
       con.say(FreeLine() << " Value for width/depth ratio for river class" << j);
       con.say(" too close to zero. Please provide reasonable");
       con.say(" value say (1 to 100)");
       pauseflg = 'y';
     }
-    if (std::fabs(p.kcond_o(at(j))) < 9.9e-10f) {
+    if (!(std::fabs(p.kcond_o(at(j))) >= 9.9e-10f)) {
       con.say(FreeLine() << " Value for kcond for river class " << j);
       con.say(" too close to zero. Please provide reasonable");
       con.say(" value  (1.0e-09 to 1.00)");
@@ -110,7 +110,7 @@ void spread_river_classes(Store& s, recio::Console& con) {
 void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::Channels& ch) {
   ParamStore& p = s.par;
   char pauseflg = 'n';
-  if (p.a7 < 0.5f || p.a7 > 0.99f) {
+  if (!(0.5f <= p.a7 && p.a7 <= 0.99f)) {
     con.say(" Value for weighting factor - old vs. new sca value");
     con.say(" a7 not between 0.5-0.99in the par file");
     con.say(FreeLine() << " value found is" << p.a7);
@@ -120,7 +120,7 @@ void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::
     p.a7 = 0.5f;
     pauseflg = 'y';
   }
-  if (p.ddsflg == 1 && p.a3 < 0.0f) {
+  if (p.ddsflg == 1 && !(p.a3 >= 0.0f)) {
     con.say("a3 < 0   Must be = or > 0 to use DDS");
     con.say(FreeLine() << " value found is" << p.a3);
     con.say("Please correct the par file");
@@ -128,14 +128,14 @@ void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::
     con.say("a3=0.05 assumed");
     con.say();
   }
-  if (p.ddsflg == 1 && p.a4 < 0.0f) {
+  if (p.ddsflg == 1 && !(p.a4 >= 0.0f)) {
     con.say("a4 < 0   Must be = or > 0 to use DDS");
     con.say(FreeLine() << " value found is" << p.a4);
     con.say("Please correct the par file");
     p.a4 = 0.03f;
     con.say();
   }
-  if (p.a12_check_flag == 'y' && p.a12 <= 0.0f) {
+  if (p.a12_check_flag == 'y' && !(p.a12 > 0.0f)) {
     con.say(" Value for a12 not defined in the paramerter file");
     con.say(" a12=0.001 assumed - matches previous results");
     con.say(" Paused in rdpar after reading aNN values");
@@ -145,13 +145,13 @@ void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::
   }
   pause_if_marked(pauseflg, con, {" Hit enter to accept default & continue"}, " Program paused in rdpar @ 480");
 
-  if (p.a9 > 5.0f || p.a9 < 0.3f) {
+  if (!(0.3f <= p.a9 && p.a9 <= 5.0f)) {
     out_of_range(p.a9, 0.333f, con, ch, " a9 (heat deficit / swe ratio outside range 0.333 - 5.0",
                  " a9 = .333 assumed", " between 0.333 and 5.0", " Value for a9 heat deficit to swe outside range");
     pauseflg = 'y';
   }
   if (s.iopt == 2) con.say("in rdpar @ 637");
-  if (p.a10 > 3.0f || p.a10 < 0.5f) {
+  if (!(0.5f <= p.a10 && p.a10 <= 3.0f)) {
     out_of_range(p.a10, 1.0f, con, ch, " a10 uz discharge exponent outside range 0.5 - 3.0", " a10 = 1.0 assumed",
                  " between 0.5 and 3.0", " Value for a10 uz exponent outside range");
     pauseflg = 'y';
@@ -219,7 +219,7 @@ void check_class_parameters(Store& s, recio::Console& con) {
   ParamStore& p = s.par;
   const int cc = s.classcount;
   for (int i = 1; i <= cc; ++i) {
-    if (p.rec(at(i)) < 0.0f) {
+    if (!(p.rec(at(i)) >= 0.0f)) {
       con.say("the value for rec can not be less than 0.00");
       con.say(FreeLine() << "class=" << i << " value=" << p.rec(at(i)));
       con.say("Please change the value in the par file");
@@ -228,7 +228,7 @@ void check_class_parameters(Store& s, recio::Console& con) {
     }
   }
   const int w = cc - 1;  // the water class
-  if (p.ak(at(w)) >= 0.0f || p.akfs(at(w)) >= 0.0f) {
+  if (!(p.ak(at(w)) < 0.0f && p.akfs(at(w)) < 0.0f)) {
     con.say("Water class not specified");
     con.say("ak and akfs NOT given a -ve value");
     con.say(FreeLine() << "ak   value found =" << p.ak(at(w)));
@@ -243,9 +243,9 @@ void check_class_parameters(Store& s, recio::Console& con) {
     con.say("fmadjust is set to 0.0");
     con.say(" because there are no limits set in zalm.par");
     p.fmadjust = 0.0f;
-    con.pause(" hit enter to continue");
+    con.prompt(" hit enter to continue");
   }
-  if (p.fpet(at(w)) <= 0.0f) {
+  if (!(p.fpet(at(w)) > 0.0f)) {
     con.say();
     con.say("WARNING");
     con.say(FreeLine() << "Value for fpet for water class =" << p.fpet(at(w)));
@@ -257,7 +257,7 @@ void check_class_parameters(Store& s, recio::Console& con) {
     con.say();
   }
   for (int i = 1; i <= cc; ++i) {
-    if (!(p.ffcap(at(i)) <= 0.0f)) continue;
+    if (p.ffcap(at(i)) > 0.0f) continue;
     con.say(FreeLine() << "pwp(" << i << ") Permanent Wilting Point set too low.");
     con.say(FreeLine() << "pwp(" << i << ")  Must be > 0.0");
     con.say(FreeLine() << "pwp(" << i << ") set to 0.01");
@@ -265,7 +265,7 @@ void check_class_parameters(Store& s, recio::Console& con) {
     p.ffcap(at(i)) = 0.01f;
   }
   for (int i = 1; i <= cc; ++i) {
-    if (p.spore(at(i)) <= 0.0f) {
+    if (!(p.spore(at(i)) > 0.0f)) {
       con.say(FreeLine() << "spore(" << i << ")=" << p.spore(at(i)));
       con.say(" This value can not be .le. 0.0");
       con.say(" Please correct the parameter file");
@@ -276,19 +276,20 @@ void check_class_parameters(Store& s, recio::Console& con) {
   if (p.sublim_input_kind != 1) return;
   for (int i = 1; i <= cc; ++i) {
     float& v = p.sublim_factor(at(i));
-    if (v > 0.75f && p.numa == 0 && p.ddsflg == 0) {
+    if (v <= 0.75f) continue;
+    if (p.numa == 0 && p.ddsflg == 0) {
       con.say(FreeLine() << "Warning: sublimation factor for class" << i);
       con.say(FreeLine() << "and is given as " << v);
       con.say("is set too high. Sublim reduced to 0.75");
     }
-    if (v > 0.75f) v = 0.75f;
+    v = 0.75f;
   }
 }
 
 void derive_tables(Store& s, recio::Console& con, recio::Channels& ch) {
   ParamStore& p = s.par;
   const int cc = s.classcount;
-  if (p.tempa3 < 0.0001f) {
+  if (!(p.tempa3 >= 0.0001f)) {
     p.tempa3 = 0.0001f;
     log_lines(ch, {"WARNING:", "Temp3 <0.0001  set temp3=0.001", ""});
   }
@@ -299,11 +300,11 @@ void derive_tables(Store& s, recio::Console& con, recio::Channels& ch) {
   static const Layout ak2_row("(' AK2(',I5,') =',E12.3)");
   static const Layout ak2fs_row("(' AK2fs(',I5,') =',E12.3)");
   for (int c = 1; c <= cc; ++c) {
-    if (p.ak2(at(c)) > 1.0f) {
+    if (!(p.ak2(at(c)) <= 1.0f)) {
       con.raw(ak2_row.format(c, p.ak2(at(c))));
       recio::stop(" Please change value for AK2- must be lt 1");
     }
-    if (p.ak2fs(at(c)) > 1.0f) {
+    if (!(p.ak2fs(at(c)) <= 1.0f)) {
       con.raw(ak2fs_row.format(c, p.ak2fs(at(c))));
       recio::stop(" Please change value for AK2fs - must be lt 1");
     }
@@ -312,7 +313,7 @@ void derive_tables(Store& s, recio::Console& con, recio::Channels& ch) {
   static const Layout flz_row("('In read_par,flz(',I2,')=',F12.7,' wrong parameter value - change flz(i) to +ve value')");
   const int rivers = std::min(p.nrvr_par, static_cast<std::int32_t>(p.flz_o.size()));
   for (int r = 1; r <= rivers; ++r)
-    if (p.flz_o(at(r)) <= 0.0f) con.raw(flz_row.format(r, p.flz_o(at(r))));
+    if (!(p.flz_o(at(r)) > 0.0f)) con.raw(flz_row.format(r, p.flz_o(at(r))));
 
   infiltration_potentials(s);
 

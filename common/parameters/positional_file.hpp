@@ -56,6 +56,8 @@ class PositionalFile {
 
   const std::string& junk() const { return junk_; }
   const std::string& name() const { return name_; }
+  // The number of the line last read.
+  std::size_t line_no() const { return src_.line_no(); }
 
   void say(std::string_view text) { con.say(text); }
   void say(const recio::FreeLine& line) { con.say(line); }

@@ -8,6 +8,7 @@
 
 #include "io/stop.hpp"
 #include "parameters/derived_values.hpp"
+#include "parameters/parameter_tables.hpp"
 #include "parameters/positional_file.hpp"
 
 namespace zal::positional {
@@ -57,6 +58,7 @@ void read_global_parameters(PositionalFile& f) {
   f.integer(":iopt", s.iopt);
   if (!p.keep_iopt) s.iopt = 0;
   f.integer(":itype", p.itype);
+  check_itype(p.itype, f.name(), f.line_no(), "read_par");
   f.integer(":itrace", p.itrace);
   const Scalar reals[] = {
       {":a1", &p.a1},           {":a2", &p.a2},

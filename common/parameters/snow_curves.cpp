@@ -51,18 +51,27 @@ void make_curve_tables(Store& s, int points) {
 
 class SdcFile {
  public:
-  SdcFile(recio::Console& con, recio::LineSource& src) : con_(con), src_(src) {}
+  SdcFile(recio::Console& con, recio::LineSource& src, std::string_view name)
+      : con_(con), src_(src), name_(name) {}
 
   // The next record, or the stop naming its number.
   std::string_view next(std::string_view stop_text) {
     ++counter_;
     const std::optional<std::string_view> line = src_.next();
-    if (!line) fail(stop_text);
+    if (!line) fail(" ends after line " + std::to_string(src_.line_no()), stop_text);
     return *line;
   }
   void read(const Layout& layout, std::initializer_list<recio::Target> targets, std::string_view stop_text) {
     const std::string_view line = next(stop_text);
-    if (!recio::read_fixed(line, layout, targets)) fail(stop_text);
+    const recio::ReadResult r = recio::read_fixed(line, layout, targets);
+    if (r) return;
+    // The field without the blanks around it.
+    std::string_view field = r.token;
+    field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
+    field.remove_suffix(field.size() - (field.find_last_not_of(' ') + 1));
+    fail(" line " + std::to_string(src_.line_no()) + ": value " + std::to_string(r.item) + " (\"" +
+             std::string(field) + "\"): " + std::string(r.reason()),
+         stop_text);
   }
   // The header record of a pass.
   void start(std::string_view stop_text) {
@@ -73,13 +82,16 @@ class SdcFile {
   void count_acknowledgement() { ++counter_; }
 
  private:
-  [[noreturn]] void fail(std::string_view stop_text) {
+  // What went wrong where, then the record's number and the stop.
+  [[noreturn]] void fail(const std::string& what, std::string_view stop_text) {
+    con_.say("snow depletion curve file " + name_ + what);
     con_.say(FreeLine() << " Error reading line #" << counter_);
     con_.say();
     recio::stop(stop_text);
   }
   recio::Console& con_;
   recio::LineSource& src_;
+  std::string name_;
   std::int32_t counter_ = 0;
 };
 
@@ -113,7 +125,7 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     recio::stop("Program aborted in rdsdc @ 40");
   }
   recio::LineSource& src = ch.source(kSdcChannel);
-  SdcFile f(con, src);
+  SdcFile f(con, src, name);
   static const Layout class_record("(2I5,F10.0)");
   static const Layout point_record("(2F10.3)");
 
@@ -136,33 +148,33 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     float capacity = 0.0f;
     f.read(class_record, {&count, &receiver, &capacity}, " Program aborted in rdsdc @ 89");
     float& snocap = s.snocap(at(c));
-    if (snocap <= 0.0f) {
+    if (!(snocap > 0.0f)) {
       ch.write(kRunLog, " snow redistribution disabled in basin\\zal.sdc");
       ch.write(kRunLog, "");
     }
-    if (snocap > 8850.0f) {
+    if (!(snocap <= 8850.0f)) {
       con.say(" snocap set too high - weird things happen");
       con.raw(capped.format(c));
       con.say(" hit enter to continue but fix basin/xxx.sdc file");
       con.say();
       snocap = 8850.0f;
       f.count_acknowledgement();
-      con.pause("snowcap set to <8850 - hit enter to continue");
+      con.prompt("snowcap set to <8850 - hit enter to continue");
     }
     const int n = s.nsdc(at(c));
     if (n > 20) con.say(" maximum of 20 points allowed on sdc!");
     for (int k = 1; k <= n; ++k) {
       f.read(point_record, {&p.sdcsca(k, c), &p.sdcd(k, c)}, " Program aborted in rdsdc@45");
-      if (p.sdcd(k, c) < 0.0f) con.say(" sdc depths must be positive");
-      if (p.sdcsca(k, c) < 0.0f) con.say(" sdc sca values must be positive");
+      if (!(p.sdcd(k, c) >= 0.0f)) con.say(" sdc depths must be positive");
+      if (!(p.sdcsca(k, c) >= 0.0f)) con.say(" sdc sca values must be positive");
     }
   }
   ch.close(kSdcChannel);
 
   for (int c = 1; c <= cc; ++c) {
     for (int k = 2; k <= s.nsdc(at(c)); ++k) {
-      if (p.sdcd(k, c) <= p.sdcd(k - 1, c)) con.say(" sdc depths must be monotonically increasing");
-      if (p.sdcsca(k, c) <= p.sdcsca(k - 1, c)) con.say(" sca must be input in order \\(i.e. 0 thru 1.0\\)");
+      if (!(p.sdcd(k, c) > p.sdcd(k - 1, c))) con.say(" sdc depths must be monotonically increasing");
+      if (!(p.sdcsca(k, c) > p.sdcsca(k - 1, c))) con.say(" sca must be input in order \\(i.e. 0 thru 1.0\\)");
     }
   }
 }

@@ -3,23 +3,16 @@
 // land-cover classes (forest, wetland, water, impervious), 2 river classes,
 // 4 ranked cells of which 3 take channel values (river classes 2, 1, 2), the
 // run log open, the fixture parameter file's lines at hand.
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "parameters/positional_reader.hpp"
 #include "support/harness.hpp"
+#include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
 namespace testing_zal {
-
-inline std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> r;

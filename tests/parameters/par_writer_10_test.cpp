@@ -1,17 +1,26 @@
 // The keyword parameter file writer: header, section frame, one line of each
 // kind checked by hand, the file selector 26 fold, the sublimation kinds,
-// echo mode, a failed open, and a write read back by the keyword reader.
+// echo mode, a failed open, quoted names, and writes read back by the keyword
+// reader (a small store and random ones); with the column-layout writer, the
+// itype range and a failed close.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/stop.hpp"
+#include "parameters/par_store_fixture.hpp"
 #include "parameters/par_writers.hpp"
 #include "parameters/read_par_parser.hpp"
-#include "parameters/par_store_fixture.hpp"
+#include "support/harness.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zal {
@@ -20,6 +29,7 @@ namespace {
 using testing_zal::file_lines;
 using testing_zal::fill_small_par_store;
 using testing_zal::InTempDir;
+using testing_zal::stop_text;
 
 constexpr int kUnit = 31;
 
@@ -54,6 +64,17 @@ std::string line_of(const std::vector<std::string>& lines, const std::string& st
 
 std::string pad(const std::string& text, std::size_t width) {
   return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+// Reads basin.par back with the keyword reader into a fresh store of the
+// same counts.
+void read_back(Writer& w, Store& t) {
+  testing_zal::allocate_par_tables(t, w.s.classcount, w.s.nrvr);
+  t.fln[2] = "basin.par";
+  if (!w.ch.is_open(51)) {
+    ASSERT_TRUE(w.ch.open_write(51, "zal_info.txt"));
+  }
+  read_par_parser(t, w.con, w.ch, kUnit, 2);
 }
 
 TEST(KeywordWriter, HeaderAndSectionFrame) {
@@ -137,6 +158,62 @@ TEST(KeywordWriter, TruncatesTheRealCopyOfItypeTowardZero) {
   EXPECT_EQ(line_of(f, ":itype,"), ":itype,               -2,# channel type - floodplain/no");
 }
 
+// No real becomes an integer outside its range: both writers stop before
+// they open anything when itype_real truncates outside the 32-bit range.
+TEST(KeywordWriter, BothWritersRefuseAnItypeRealOutsideTheIntegerRange) {
+  struct Case {
+    float itype_real;
+    std::string keyword_stop, column_stop;  // "" when the writer takes it
+  };
+  const Case cases[] = {
+      {-2147483648.0f, "", ""},
+      {2147483520.0f, "", ""},  // the float below 2^31
+      {2147483648.0f,
+       "write_par_10: itype_real = 2.14748365E+09 is not inside the range of a 32-bit itype. Program aborted in "
+       "write_par_10",
+       "write_par: itype_real = 2.14748365E+09 is not inside the range of a 32-bit itype. Program aborted in "
+       "write_par"},
+      {-3.0e9f,
+       "write_par_10: itype_real = -3.00000000E+09 is not inside the range of a 32-bit itype. Program aborted in "
+       "write_par_10",
+       "write_par: itype_real = -3.00000000E+09 is not inside the range of a 32-bit itype. Program aborted in "
+       "write_par"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.itype_real);
+    Writer w;
+    w.s.par.itype_real = c.itype_real;
+    EXPECT_EQ(stop_text([&] { w.write(); }), c.keyword_stop);
+    EXPECT_EQ(std::filesystem::exists("basin.par"), c.keyword_stop.empty());
+    if (c.keyword_stop.empty()) {
+      EXPECT_EQ(static_cast<float>(w.s.par.itype), c.itype_real);
+    }
+    w.s.program_name = "zal";
+    EXPECT_EQ(stop_text([&] { write_par(w.s, w.con, w.ch, kUnit, 0); }), c.column_stop);
+    EXPECT_EQ(std::filesystem::exists("new.par"), c.column_stop.empty());
+  }
+}
+
+// A write that fails shows only at the close: neither writer says "written".
+TEST(KeywordWriter, BothWritersStopBeforeTheWrittenLineWhenTheCloseFails) {
+  if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  {
+    Writer w;
+    w.s.par.filename[1] = "/dev/full";
+    EXPECT_NE(stop_text([&] { write_par_10(w.s, w.con, w.ch, kUnit, 1); }).find("error writing file /dev/full"),
+              std::string::npos);
+    EXPECT_TRUE(w.console().empty());
+  }
+  {
+    Writer w;
+    w.s.program_name = "other";
+    ASSERT_TRUE(w.ch.open_write(kUnit, "/dev/full"));
+    EXPECT_NE(stop_text([&] { write_par(w.s, w.con, w.ch, kUnit, 0); }).find("error writing file /dev/full"),
+              std::string::npos);
+    EXPECT_TRUE(w.console().empty());
+  }
+}
+
 TEST(KeywordWriter, RoutingAndHydrologicalLines) {
   Writer w;
   const std::vector<std::string> f = w.write();
@@ -151,6 +228,40 @@ TEST(KeywordWriter, RoutingAndHydrologicalLines) {
   EXPECT_EQ(line_of(f, ":retn,"), ":retn,                25.0    ,    0.00    ,    1.50    ,# upper zone retention mm");
   EXPECT_EQ(line_of(f, ":flint,"), ":flint,               1.00    ,    0.00    ,    1.00    ,# interception flag  1=on  <1=off");
   EXPECT_EQ(line_of(f, ":fratio,"), ":fratio,             0.500    ,    1.00    ,    2.00    ,# int. capacity multiplier");
+}
+
+// A name the keyword reader could not take back bare is quoted, inner
+// apostrophes doubled, and padded to its 10 columns; it reads back whole.
+// Every other name is written as stored.
+TEST(KeywordWriter, NamesThatNeedQuotesReadBackWhole) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"bare soil", "'bare soil'"},  {"a/b", "'a/b'     "},      {"x,y", "'x,y'     "},
+      {"it's", "'it''s'   "},        {"o'k'", "'o''k'''  "},     {"2*x", "'2*x'     "},
+      {"12*", "'12*'     "},         {" lead", "' lead'   "},    {"\"q", "'\"q'      "},
+      {"tab\tx", "'tab\tx'   "},     {"abcd efghi", "'abcd efghi'"},
+      {"forest", "forest    "},      {"a*2", "a*2       "},     {"x2*", "x2*       "},
+      {"ab\"c", "ab\"c      "},      {"12", "12        "},     {"", "          "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer w;
+    w.s.par.nclass(1) = c.name;
+    w.s.rivtype(2) = c.name;
+    const std::vector<std::string> f = w.write();
+    EXPECT_EQ(line_of(f, ":ClassName"), ":ClassName       ," + c.field + "  ,water       ,impervious  ,# class name");
+    EXPECT_EQ(line_of(f, ":RiverClassName,"), ":RiverClassName,  main        ," + c.field + "  ,");
+
+    Store t;
+    read_back(w, t);
+    EXPECT_EQ(t.par.nclass(1), c.name);
+    EXPECT_EQ(t.par.nclass(2), "water");
+    EXPECT_EQ(t.rivtype(1), "main");
+    EXPECT_EQ(t.rivtype(2), c.name);
+  }
 }
 
 TEST(KeywordWriter, SelectorTwentySixFoldsTheRatioIntoTheCapacities) {
@@ -344,10 +455,7 @@ TEST(KeywordWriter, ReadBackByTheKeywordReaderGivesTheSameStore) {
     w.write();
 
     Store t;
-    testing_zal::allocate_par_tables(t, 3, 2);
-    t.fln[2] = "basin.par";
-    ASSERT_TRUE(w.ch.open_write(51, "zal_info.txt"));
-    read_par_parser(t, w.con, w.ch, kUnit, 2);
+    read_back(w, t);
     const ParamStore& q = t.par;
 
     const float ParamStore::*scalars[] = {
@@ -423,6 +531,365 @@ TEST(KeywordWriter, ReadBackByTheKeywordReaderGivesTheSameStore) {
       }
     }
     for (std::size_t i = 1; i <= 2; ++i) EXPECT_EQ(p.parfilecomment[i], q.parfilecomment[i]);
+  }
+}
+
+// Random stores within the readers' limits, written by the keyword writer and
+// read back by the keyword reader: every value the file carries comes back
+// as its written text reads. A G12.3 field keeps three significant digits,
+// an F12.3 or F10.3 field three decimals, an F10.6 field six; integers and
+// names come back as they are.
+namespace roundtrip {
+
+enum class Field { g12_3, f_3, f10_6 };
+
+// What the written text of `v` reads back as.
+float as_written(float v, Field field) {
+  char text[64];
+  const std::to_chars_result r =
+      field == Field::g12_3 ? std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 2)
+                            : std::to_chars(text, text + sizeof text, v, std::chars_format::fixed,
+                                            field == Field::f_3 ? 3 : 6);
+  float back = 0.0f;
+  std::from_chars(text, r.ptr, back);
+  return back;
+}
+
+struct Random {
+  std::mt19937 rng{20240611u};
+  float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+  int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  bool chance(int percent) { return integer(1, 100) <= percent; }
+  // A magnitude between 10^low and 10^high.
+  float magnitude(int low, int high) {
+    return static_cast<float>(uniform(1.0f, 10.0f) * std::pow(10.0, integer(low, high - 1)));
+  }
+  // Either sign, now and then 0.
+  float any(int low = -6, int high = 6) {
+    if (chance(10)) return 0.0f;
+    const float m = magnitude(low, high);
+    return chance(50) ? -m : m;
+  }
+  float at_least_zero() { return std::fabs(any()); }
+  float above_zero() { return magnitude(-6, 6); }
+  float at_most(float hi) { return chance(50) ? -magnitude(-6, 6) : uniform(0.0f, hi); }
+  // Names of up to 10 characters that need quotes now and then; without g or
+  // w, so that no name is taken for a glacier, wetland or water spelling.
+  std::string name() {
+    static constexpr std::string_view kChars = "abcdefhijklmnopqrstuvxyzABCDEFHIJKLMNOPQRSTUVXYZ0123456789 ,/'\"*-_.";
+    std::string n(static_cast<std::size_t>(integer(1, 10)), ' ');
+    for (char& c : n) c = kChars[static_cast<std::size_t>(integer(0, static_cast<int>(kChars.size()) - 1))];
+    return n;
+  }
+};
+
+using Table = CellList<float> ParamStore::*;
+using Scalar = float ParamStore::*;
+enum class Count { classes, rivers };
+
+struct TableField {
+  Table table;
+  Count count;
+  Field field;
+  float (*make)(Random&, int i, int cc);  // class or river class i of cc classes
+};
+
+float any_value(Random& r, int, int) { return r.any(); }
+float any_limit(Random& r, int, int) { return r.any(-6, 5); }  // fits F12.3
+float at_least_zero(Random& r, int, int) { return r.at_least_zero(); }
+float above_zero(Random& r, int, int) { return r.above_zero(); }
+float recharge(Random& r, int, int) { return r.at_most(1.0f); }
+// Positive but for the water class (the one before last).
+float infiltration(Random& r, int i, int cc) { return i == cc - 1 ? -r.above_zero() : r.above_zero(); }
+
+const TableField kTables[] = {
+    {&ParamStore::flz_o, Count::rivers, Field::g12_3, at_least_zero},
+    {&ParamStore::pwr_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::r1n_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::r2n_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::mndr_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::aa2_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::aa3_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::aa4_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::theta_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::widep_o, Count::rivers, Field::g12_3, above_zero},
+    {&ParamStore::kcond_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::pool_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::rlake_o, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::flzdlt, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::flzlow, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::flzhgh, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::pwrdlt, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::pwrlow, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::pwrhgh, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::r2ndlt, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::r2nlow, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::r2nhgh, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::thetadlt, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::thetalow, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::thetahgh, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::kconddlt, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::kcondlow, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::kcondhgh, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::rlakedlt, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::rlakelow, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::rlakehgh, Count::rivers, Field::g12_3, any_value},
+    {&ParamStore::ds, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::dsfs, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::rec, Count::classes, Field::g12_3, at_least_zero},
+    {&ParamStore::ak, Count::classes, Field::g12_3, infiltration},
+    {&ParamStore::akfs, Count::classes, Field::g12_3, infiltration},
+    {&ParamStore::retn, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2, Count::classes, Field::g12_3, recharge},
+    {&ParamStore::ak2fs, Count::classes, Field::g12_3, recharge},
+    {&ParamStore::r3, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::r3fs, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::r4, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fpet, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ftall, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::flint, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fcap, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ffcap, Count::classes, Field::g12_3, above_zero},
+    {&ParamStore::spore, Count::classes, Field::g12_3, above_zero},
+    {&ParamStore::fratio, Count::classes, Field::g12_3, [](Random& r, int, int) { return r.uniform(0.001f, 10.0f); }},
+    {&ParamStore::fm, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::base, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::fmn, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::uadj, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::tipm, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::rho, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::whcl, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::alb, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::recdlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::reclow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::rechgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::akdlt, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::aklow, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::akhgh, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::akfsdlt, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::akfslow, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::akfshgh, Count::classes, Field::f_3, any_limit},
+    {&ParamStore::retndlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::retnlow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::retnhgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2dlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2low, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2hgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2fsdlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2fslow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ak2fshgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::r3dlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::r3low, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::r3hgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fpetdlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fpetlow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fpethgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ftalldlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ftalllow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::ftallhgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fratiodlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fratiolow, Count::classes, Field::g12_3, [](Random& r, int, int) { return r.uniform(0.01f, 1000.0f); }},
+    {&ParamStore::fratiohgh, Count::classes, Field::g12_3, [](Random& r, int, int) { return r.at_most(10.0f); }},
+    {&ParamStore::fmdlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fmlow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::fmhgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::basdlt, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::baslow, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::bashgh, Count::classes, Field::g12_3, any_value},
+    {&ParamStore::subdlt, Count::classes, Field::g12_3, any_value},
+};
+
+struct ScalarField {
+  Scalar value;
+  Field field;
+  float (*make)(Random&);
+};
+
+float any_f10_3(Random& r) { return r.any(-6, 4); }  // fits F10.3
+float nonzero_f10_3(Random& r) { return r.chance(50) ? r.uniform(0.001f, 99.0f) : -r.uniform(0.001f, 99.0f); }
+float any_g(Random& r) { return r.any(); }
+
+const ScalarField kScalars[] = {
+    {&ParamStore::a1, Field::f_3, any_f10_3},
+    {&ParamStore::a2, Field::f_3, any_f10_3},
+    {&ParamStore::a3, Field::f_3, [](Random& r) { return r.uniform(0.0f, 100.0f); }},
+    {&ParamStore::a4, Field::f_3, [](Random& r) { return r.uniform(0.0f, 100.0f); }},
+    {&ParamStore::a5, Field::f_3, any_f10_3},
+    {&ParamStore::a6, Field::f_3, any_f10_3},
+    {&ParamStore::a7, Field::f_3, [](Random& r) { return r.uniform(0.5f, 0.99f); }},
+    {&ParamStore::a8, Field::f_3, any_f10_3},
+    {&ParamStore::a9, Field::f_3, [](Random& r) { return r.uniform(0.3f, 5.0f); }},
+    {&ParamStore::a10, Field::f_3, [](Random& r) { return r.uniform(0.5f, 3.0f); }},
+    // At most 0.01, the floor of the interception capacities.
+    {&ParamStore::a11, Field::f_3, [](Random& r) { return r.uniform(0.0f, 0.01f); }},
+    {&ParamStore::a12, Field::f_3, any_f10_3},
+    {&ParamStore::fmadjust, Field::f_3, any_f10_3},
+    {&ParamStore::fmalow, Field::f_3, nonzero_f10_3},
+    {&ParamStore::fmahigh, Field::f_3, nonzero_f10_3},
+    {&ParamStore::gladjust, Field::f_3, any_f10_3},
+    {&ParamStore::rlapse, Field::f10_6, [](Random& r) { return r.any(-7, 1); }},
+    {&ParamStore::tlapse, Field::f10_6, [](Random& r) { return r.any(-7, 1); }},
+    {&ParamStore::elvref, Field::f_3, any_f10_3},
+    {&ParamStore::rainsnowtemp, Field::f_3, any_f10_3},
+    {&ParamStore::radiusinflce, Field::f_3, any_f10_3},
+    {&ParamStore::smoothdist, Field::f_3, any_f10_3},
+    {&ParamStore::flgevp2, Field::f_3, [](Random& r) { return static_cast<float>(r.integer(1, 4)); }},
+    {&ParamStore::albe, Field::f_3, any_f10_3},
+    {&ParamStore::tempa2, Field::f_3, any_f10_3},
+    {&ParamStore::tempa3, Field::f_3, [](Random& r) { return r.uniform(0.001f, 1000.0f); }},
+    {&ParamStore::tton, Field::f_3, any_f10_3},
+    {&ParamStore::lat, Field::f_3, nonzero_f10_3},
+    {&ParamStore::rlapsedlt, Field::g12_3, any_g},
+    {&ParamStore::rlapselow, Field::g12_3, any_g},
+    {&ParamStore::rlapsehgh, Field::g12_3, any_g},
+    {&ParamStore::tlapsedlt, Field::g12_3, any_g},
+    {&ParamStore::tlapselow, Field::g12_3, any_g},
+    {&ParamStore::tlapsehgh, Field::g12_3, any_g},
+    {&ParamStore::radinfldlt, Field::g12_3, any_g},
+    {&ParamStore::radinfllow, Field::g12_3, any_g},
+    {&ParamStore::radinflhgh, Field::g12_3, any_g},
+    {&ParamStore::smoothdisdlt, Field::g12_3, any_g},
+    {&ParamStore::smoothdislow, Field::g12_3, any_g},
+    {&ParamStore::smoothdishgh, Field::g12_3, any_g},
+    {&ParamStore::a5dlt, Field::g12_3, any_g},
+    {&ParamStore::a5low, Field::g12_3, any_g},
+    {&ParamStore::a5hgh, Field::g12_3, any_g},
+    {&ParamStore::fmadjustdlt, Field::g12_3, any_g},
+    {&ParamStore::fmadjustlow, Field::g12_3, any_g},
+    {&ParamStore::fmadjusthgh, Field::g12_3, any_g},
+    {&ParamStore::fmalowdlt, Field::g12_3, any_g},
+    {&ParamStore::fmalowlow, Field::g12_3, any_g},
+    {&ParamStore::fmalowhgh, Field::g12_3, any_g},
+    {&ParamStore::fmahighdlt, Field::g12_3, any_g},
+    {&ParamStore::fmahighlow, Field::g12_3, any_g},
+    {&ParamStore::fmahighhgh, Field::g12_3, any_g},
+    {&ParamStore::gladjustdlt, Field::g12_3, any_g},
+    {&ParamStore::gladjustlow, Field::g12_3, any_g},
+    {&ParamStore::gladjusthgh, Field::g12_3, any_g},
+};
+
+// The switches written in I7 fields.
+std::int32_t ParamStore::*const kSwitches[] = {&ParamStore::itrace, &ParamStore::numa, &ParamStore::nper,
+                                                    &ParamStore::kc,     &ParamStore::maxn, &ParamStore::ddsflg};
+
+// Fills a store of `cc` classes and `nr` river classes.
+void fill(Store& s, Random& r, int cc, int nr) {
+  testing_zal::allocate_par_tables(s, cc, nr);
+  ParamStore& p = s.par;
+  p.filename.assign(2, FileName{});
+  p.filename[1] = "basin.par";
+  const auto i7 = [&] { return r.integer(-99999, 999999); };
+  const auto i12 = [&] { return r.integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); };
+  p.itype_real = static_cast<float>(i7());
+  for (const auto w : kSwitches) p.*w = i7();
+  s.errflg = i7();
+  for (const ScalarField& f : kScalars) p.*f.value = f.make(r);
+  for (std::size_t k = 1; k <= 5; ++k) p.chnl(k) = any_f10_3(r);
+  for (const TableField& f : kTables) {
+    const int n = f.count == Count::classes ? cc : nr;
+    for (int i = 1; i <= n; ++i) (p.*f.table)(static_cast<std::size_t>(i)) = f.make(r, i, cc);
+  }
+  for (int i = 1; i <= nr; ++i) s.rivtype(static_cast<std::size_t>(i)) = r.name();
+  p.sublim_input_kind = r.integer(1, 2);
+  for (int i = 1; i <= cc; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    p.nclass(c) = r.name();
+    p.sublim_factor(c) = r.uniform(0.0f, 0.75f);
+    p.sublim_rate(c) = r.any(-6, 4) / 24.0f;
+    p.sublow(c) = r.any();
+    p.subhgh(c) = r.any();
+    s.idump(c) = i12();
+    s.nsdc(c) = i12();
+    s.snocap(c) = r.any(-6, 5);
+    p.sdcsca(2, i) = r.any(-6, 5);
+    p.sdcd(2, i) = r.any(-6, 5);
+    // Capacities above the 0.01 floor; the water class holds only the floor.
+    for (int m = 1; m <= 12; ++m) p.h(m, i) = i == cc - 1 ? 0.01f : r.uniform(0.01f, 1000.0f);
+  }
+  p.par_comment_count = r.integer(0, 4);
+  for (int k = 1; k <= p.par_comment_count; ++k) {
+    std::string comment = "#";
+    const int length = r.integer(0, 71);
+    for (int j = 0; j < length; ++j) comment += static_cast<char>(r.integer(' ', '~'));
+    p.parfilecomment[static_cast<std::size_t>(k)] = comment;
+  }
+}
+
+// Rates and their limits are held per hour and written per day.
+float per_hour(float v, Field field) { return as_written(v * 24.0f, field) / 24.0f; }
+
+}  // namespace roundtrip
+
+TEST(KeywordWriter, RandomStoresReadBackAsWritten) {
+  using roundtrip::as_written;
+  using roundtrip::Field;
+  InTempDir dir;
+  std::istringstream in;
+  std::ostringstream out;
+  recio::Console con{in, out};
+  recio::Channels ch;
+  ASSERT_TRUE(ch.open_write(51, "zal_info.txt"));
+  roundtrip::Random r;
+  for (int store = 1; store <= 300; ++store) {
+    SCOPED_TRACE("store " + std::to_string(store));
+    const int cc = r.integer(2, 12);
+    const int nr = r.integer(1, 6);
+    Store s;
+    roundtrip::fill(s, r, cc, nr);
+    write_par_10(s, con, ch, kUnit, 1);
+    out.str("");
+    Store t;
+    testing_zal::allocate_par_tables(t, cc, nr);
+    t.fln[2] = "basin.par";
+    ASSERT_EQ(stop_text([&] { read_par_parser(t, con, ch, kUnit, 2); }), "");
+    const ParamStore& p = s.par;
+    const ParamStore& q = t.par;
+
+    EXPECT_EQ(q.itype, p.itype);
+    EXPECT_EQ(q.itype_real, p.itype_real);
+    for (const auto w : roundtrip::kSwitches) EXPECT_EQ(q.*w, p.*w);
+    EXPECT_EQ(t.errflg, s.errflg);
+    EXPECT_EQ(q.nrvr_par, nr);
+    EXPECT_EQ(q.classcount_par, cc);
+    for (const roundtrip::ScalarField& f : roundtrip::kScalars)
+      EXPECT_EQ(q.*f.value, as_written(p.*f.value, f.field)) << (p.*f.value);
+    for (std::size_t k = 1; k <= 5; ++k) EXPECT_EQ(q.chnl(k), as_written(p.chnl(k), Field::f_3));
+    for (std::size_t f = 0; f < std::size(roundtrip::kTables); ++f) {
+      const roundtrip::TableField& tf = roundtrip::kTables[f];
+      const auto n = static_cast<std::size_t>(tf.count == roundtrip::Count::classes ? cc : nr);
+      for (std::size_t i = 1; i <= n; ++i)
+        EXPECT_EQ((q.*tf.table)(i), as_written((p.*tf.table)(i), tf.field)) << "table " << f << " entry " << i;
+    }
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(nr); ++i) EXPECT_EQ(t.rivtype(i), s.rivtype(i));
+    EXPECT_EQ(q.sublim_input_kind, p.sublim_input_kind);
+    for (int i = 1; i <= cc; ++i) {
+      SCOPED_TRACE("class " + std::to_string(i));
+      const auto c = static_cast<std::size_t>(i);
+      EXPECT_EQ(q.nclass(c), p.nclass(c));
+      if (p.sublim_input_kind == 1) {
+        EXPECT_EQ(q.sublim_factor(c), as_written(p.sublim_factor(c), Field::f_3));
+        EXPECT_EQ(q.sublow(c), as_written(p.sublow(c), Field::g12_3));
+        EXPECT_EQ(q.subhgh(c), as_written(p.subhgh(c), Field::g12_3));
+      } else {
+        EXPECT_EQ(q.sublim_factor(c), 0.0f);
+        EXPECT_EQ(q.sublim_rate(c), roundtrip::per_hour(p.sublim_rate(c), Field::f_3));
+        EXPECT_EQ(q.sublow(c), roundtrip::per_hour(p.sublow(c), Field::g12_3));
+        EXPECT_EQ(q.subhgh(c), roundtrip::per_hour(p.subhgh(c), Field::g12_3));
+      }
+      EXPECT_EQ(t.idump(c), s.idump(c));
+      EXPECT_EQ(t.nsdc(c), s.nsdc(c));
+      EXPECT_EQ(t.snocap(c), as_written(s.snocap(c), Field::f_3));
+      EXPECT_EQ(q.sdcsca(2, i), as_written(p.sdcsca(2, i), Field::f_3));
+      EXPECT_EQ(q.sdcd(2, i), as_written(p.sdcd(2, i), Field::f_3));
+      for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(q.h(m, i), as_written(p.h(m, i), Field::f_3)) << "month " << m;
+        EXPECT_EQ(q.evap(i, m), 0.0f);  // written as zeros
+      }
+    }
+    EXPECT_EQ(q.par_comment_count, p.par_comment_count);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(p.par_comment_count); ++k)
+      EXPECT_EQ(q.parfilecomment[k], p.parfilecomment[k]);
+    if (HasFailure()) break;
   }
 }
 

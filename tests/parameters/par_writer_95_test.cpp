@@ -129,6 +129,20 @@ TEST(ColumnLayoutWriter, LinesOfASmallStore) {
   EXPECT_FALSE(w.ch.is_open(kUnit));
 }
 
+// Names are quoted as in the keyword file; a quoted name that fills its 10
+// columns is set off from the next name by a blank.
+TEST(ColumnLayoutWriter, NamesThatNeedQuotes) {
+  Writer w;
+  w.s.par.nclass(1) = "bare soil";
+  w.s.par.nclass(2) = "a/b";
+  w.s.rivtype(2) = "it's";
+  ASSERT_EQ(w.call(kUnit, 0), "");
+  const std::vector<std::string> f = file_lines("new.par");
+  ASSERT_GT(f.size(), 40u);
+  EXPECT_EQ(f[26], "     main      'it''s'   ");
+  EXPECT_EQ(f[40], "     'bare soil' 'a/b'     impervious");
+}
+
 TEST(ColumnLayoutWriter, TraceLinesWithDebugLevelTwo) {
   Writer w;
   w.s.iopt = 2;

@@ -74,22 +74,26 @@ TEST(PositionalChecks, CoefficientsOutsideTheirRangesTakeTheirDefaults) {
     float after;
     int pauses_480, pauses_512;
   };
+  // Each bound with the first float past it: a7 0.5 - 0.99, a9 0.3 - 5.0,
+  // a10 0.5 - 3.0. A value that is not a number is outside every range.
   const Case cases[] = {
-      {&zal::ParamStore::a7, 0.5f, 0.5f, 0, 0},     {&zal::ParamStore::a7, 0.99f, 0.99f, 0, 0},
-      {&zal::ParamStore::a7, 0.995f, 0.5f, 1, 0},   {&zal::ParamStore::a7, 0.45f, 0.5f, 1, 0},
-      {&zal::ParamStore::a9, 0.31f, 0.31f, 0, 0},   {&zal::ParamStore::a9, 0.29f, 0.333f, 0, 1},
-      {&zal::ParamStore::a9, 5.5f, 0.333f, 0, 1},   {&zal::ParamStore::a10, 3.0f, 3.0f, 0, 0},
-      {&zal::ParamStore::a10, 0.4f, 1.0f, 0, 1},    {&zal::ParamStore::a9, NAN, NAN, 0, 0},
+      {&zal::ParamStore::a7, 0.5f, 0.5f, 0, 0},         {&zal::ParamStore::a7, 0.99f, 0.99f, 0, 0},
+      {&zal::ParamStore::a7, 0.995f, 0.5f, 1, 0},       {&zal::ParamStore::a7, 0.45f, 0.5f, 1, 0},
+      {&zal::ParamStore::a7, 0.49999997f, 0.5f, 1, 0},  {&zal::ParamStore::a7, 0.99000007f, 0.5f, 1, 0},
+      {&zal::ParamStore::a9, 0.31f, 0.31f, 0, 0},       {&zal::ParamStore::a9, 0.29f, 0.333f, 0, 1},
+      {&zal::ParamStore::a9, 5.5f, 0.333f, 0, 1},       {&zal::ParamStore::a9, 0.3f, 0.3f, 0, 0},
+      {&zal::ParamStore::a9, 0.29999998f, 0.333f, 0, 1}, {&zal::ParamStore::a9, 5.0f, 5.0f, 0, 0},
+      {&zal::ParamStore::a9, 5.0000005f, 0.333f, 0, 1}, {&zal::ParamStore::a10, 3.0f, 3.0f, 0, 0},
+      {&zal::ParamStore::a10, 3.0000002f, 1.0f, 0, 1},  {&zal::ParamStore::a10, 0.5f, 0.5f, 0, 0},
+      {&zal::ParamStore::a10, 0.49999997f, 1.0f, 0, 1}, {&zal::ParamStore::a10, 0.4f, 1.0f, 0, 1},
+      {&zal::ParamStore::a9, NAN, 0.333f, 0, 1},        {&zal::ParamStore::a7, NAN, 0.5f, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     Checked t;
     t.s.par.*c.value = c.given;
     ASSERT_EQ(t.coefficients(), "");
-    if (std::isnan(c.after))
-      EXPECT_TRUE(std::isnan(t.s.par.*c.value));
-    else
-      EXPECT_EQ(t.s.par.*c.value, c.after);
+    EXPECT_EQ(t.s.par.*c.value, c.after);
     EXPECT_EQ(t.count("  Program paused in rdpar @ 480"), c.pauses_480);
     EXPECT_EQ(t.count("   Program paused in rdpar @ 512"), c.pauses_512);
   }
@@ -247,7 +251,8 @@ TEST(PositionalChecks, ClassParameters) {
   EXPECT_TRUE(t.said(" Value for fpet for water class =   0.00000000    "));
   EXPECT_EQ(t.s.par.akfs(3), 0.0f);
   EXPECT_EQ(t.s.par.fmadjust, 0.0f);
-  EXPECT_EQ(t.count("  hit enter to continue"), 1);
+  // The prompt stays on its line; the empty line before the fpet warning ends it.
+  EXPECT_EQ(t.count(" hit enter to continue"), 1);
   EXPECT_EQ(t.s.par.ffcap(1), 0.01f);
   EXPECT_EQ(t.count(" pwp(           1 ) set to 0.01"), 1);
   EXPECT_EQ(t.s.par.sublim_factor(4), 0.75f);

@@ -266,6 +266,21 @@ TEST(PositionalReader, AFailedRecordStopsAtItsSectionNamingTheLine) {
   }
 }
 
+// The writers turn itype's real copy back into itype: a channel type whose
+// copy rounds to 2^31 stops at its line.
+TEST(PositionalReader, AChannelTypeBeyondItsRealCopyStops) {
+  LegacyStore t;
+  t.replace(5, ":itype          2147483600");
+  EXPECT_EQ(t.read_par(),
+            "parameter file basin.par line 5 (:itype): 2147483600 is not inside the allowed range -2147483648 to "
+            "2147483583. Program aborted in read_par");
+
+  LegacyStore bound;
+  bound.replace(5, ":itype          2147483583");
+  EXPECT_EQ(bound.read_par(), "");
+  EXPECT_EQ(bound.s.par.itype_real, 2147483520.0f);  // 2^31 - 128, the float below 2^31
+}
+
 TEST(PositionalReader, AFileEndingInsideASectionStopsAtItsCheck) {
   LegacyStore t;
   t.cut_after(44);  // after the river-class names

@@ -1,12 +1,16 @@
 // The keyword parameter file reader: the values it stores, the defaults and
-// tests it applies, and its stops. Expected values come from the fixture
-// tests/fixtures/params/demo.csv, worked out by hand.
+// tests it applies, and its stops; and numbers that are not finite in the
+// files of all three parameter readers. Expected values come from the
+// fixtures (tests/fixtures/params/demo.csv, tests/fixtures/legacy), worked
+// out by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "parameters/legacy_par.hpp"
 #include "parameters/par_run.hpp"
+#include "parameters/snow_curves.hpp"
 
 namespace {
 
@@ -314,6 +318,30 @@ TEST(ReadParParser, ValuesOutOfRangeStop) {
       {":ak2,              0.1,   0.2,   0.3,", ":ak2,              0.1,   0.2,   1.01,", " AK2(    3) =",
        " Please change value for AK2- must be lt 1"},
       {":lat,             45.0", ":lat,              0.0", "", "Program aborted in read_par_parser @ L1713"},
+      // Each bound that holds, then the first value past it.
+      {":fratio,           1.0,   2.0,", ":fratio,           1.0,  10.0,", "", ""},
+      {":fratio,           1.0,   2.0,", ":fratio,           1.0,  10.000001,", " Hit enter to abort",
+       "Program aborted in read_par_parser @ 1204"},
+      {":fratio,           1.0,", ":fratio,           0.001,", "", ""},
+      {":fratio,           1.0,", ":fratio,           0.0009999999,", " Hit enter to abort",
+       "Program aborted in read_par_parser @ 1204"},
+      {":fratiolow,        0.5,", ":fratiohgh,       10.0,", "", ""},
+      {":fratiolow,        0.5,", ":fratiohgh,       10.000001,", " Hit enter to abort",
+       "Program aborted in read_par_parser @ 1219"},
+      {":fratiolow,        0.5,", ":fratiolow,       0.01,", "", ""},
+      {":fratiolow,        0.5,", ":fratiolow,       0.009999999,", " Hit enter to abort",
+       "Program aborted in read_par_parser @ 1234"},
+      {":rec,              0.5,", ":rec,              0.0,", "", ""},
+      {":rec,              0.5,", ":rec,         -1.4e-45,", "", "Program aborted in read_par_parser @ 1040"},
+      {":ak2,              0.1,   0.2,   0.3,", ":ak2,              0.1,   0.2,   1.0,", "", ""},
+      {":ak2,              0.1,   0.2,   0.3,", ":ak2,              0.1,   0.2,   1.0000001,", " AK2(    3) =",
+       " Please change value for AK2- must be lt 1"},
+      // The writers turn itype's real copy back into itype: from 2147483584 up
+      // that copy is 2^31, beyond the 32-bit range.
+      {":itype,             1", ":itype,    2147483583", "", ""},
+      {":itype,             1", ":itype,    2147483600", "",
+       "parameter file demo.csv line 8 (:itype): 2147483600 is not inside the allowed range -2147483648 to "
+       "2147483583. Program aborted in read_par_parser"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
@@ -322,6 +350,64 @@ TEST(ReadParParser, ValuesOutOfRangeStop) {
     if (*c.line != '\0') {
       EXPECT_EQ(r.h.lines().back(), c.line);
     }
+  }
+}
+
+// Values that are defaulted or only warned about, at each bound that holds
+// and at the first value past it.
+TEST(ReadParParser, BoundsOfTheDefaultsAndWarnings) {
+  struct Case {
+    const char* from;
+    const char* to;
+    float (*value)(const zal::ParamStore&);
+    float after;
+    const char* notice;  // the console line of the default or warning
+    bool said;
+  };
+  const auto a7 = [](const zal::ParamStore& p) { return p.a7; };
+  const auto a9 = [](const zal::ParamStore& p) { return p.a9; };
+  const auto a10 = [](const zal::ParamStore& p) { return p.a10; };
+  const auto pwr1 = [](const zal::ParamStore& p) { return p.pwr_o(1); };
+  const auto pwr2 = [](const zal::ParamStore& p) { return p.pwr_o(2); };
+  const auto sublim = [](const zal::ParamStore& p) { return p.sublim_factor(1); };
+  const auto smooth = [](const zal::ParamStore& p) { return p.smoothdist; };
+  const char* a7_notice = "  a7 not between 0.5-0.99in the par file";
+  const char* a9_notice = "  a9 (heat deficit / swe ratio outside range 0.333 - 5.0";
+  const char* a10_notice = "  a10 uz discharge exponent outside range 0.5 - 3.0";
+  const char* pwr1_notice = " The value of pwr for land cover class            1";
+  const char* pwr2_notice = " The value of pwr for land cover class            2";
+  const char* sublim_notice = " Warning: sublimation factor for class           1";
+  const char* smooth_notice = " WARNING: smoothing dist > radius of influence/2";
+  const char* factors = ":sublim_rate,      2.4,   2.4,   2.4,   0.0,   0.0,";
+  const Case cases[] = {
+      {":a7,               0.9", ":a7,               0.5", a7, 0.5f, a7_notice, false},
+      {":a7,               0.9", ":a7,        0.49999997", a7, 0.5f, a7_notice, true},
+      {":a7,               0.9", ":a7,              0.99", a7, 0.99f, a7_notice, false},
+      {":a7,               0.9", ":a7,        0.99000007", a7, 0.5f, a7_notice, true},
+      {":a9,               0.5", ":a9,               0.3", a9, 0.3f, a9_notice, false},
+      {":a9,               0.5", ":a9,        0.29999998", a9, 0.333f, a9_notice, true},
+      {":a9,               0.5", ":a9,               5.0", a9, 5.0f, a9_notice, false},
+      {":a9,               0.5", ":a9,         5.0000005", a9, 0.333f, a9_notice, true},
+      {":a10,              1.5", ":a10,              0.5", a10, 0.5f, a10_notice, false},
+      {":a10,              1.5", ":a10,       0.49999997", a10, 1.0f, a10_notice, true},
+      {":a10,              1.5", ":a10,              3.0", a10, 3.0f, a10_notice, false},
+      {":a10,              1.5", ":a10,        3.0000002", a10, 1.0f, a10_notice, true},
+      {":pwr,              2.5,", ":pwr,              0.1,", pwr1, 0.1f, pwr1_notice, false},
+      {":pwr,              2.5,", ":pwr,      0.099999994,", pwr1, 0.099999994f, pwr1_notice, true},
+      {":pwr,              2.5,   3.0,", ":pwr,              2.5,   4.0,", pwr2, 4.0f, pwr2_notice, false},
+      {":pwr,              2.5,   3.0,", ":pwr,              2.5,   4.0000005,", pwr2, 4.0000005f, pwr2_notice, true},
+      {factors, ":sublim_factor,   0.75,   0.0,   0.0,   0.0,   0.0,", sublim, 0.75f, sublim_notice, false},
+      {factors, ":sublim_factor,   0.75000006,   0.0,   0.0,   0.0,   0.0,", sublim, 0.75f, sublim_notice, true},
+      // radiusinflce is 20: half of it passes silently.
+      {":smoothdist,       5.0", ":smoothdist,      10.0", smooth, 10.0f, smooth_notice, false},
+      {":smoothdist,       5.0", ":smoothdist, 10.000001", smooth, 10.000001f, smooth_notice, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    ParRun r(replaced(demo_par(), c.from, c.to));
+    ASSERT_EQ(r.read(), "");
+    EXPECT_EQ(c.value(r.p()), c.after);
+    EXPECT_EQ(r.h.said(c.notice), c.said);
   }
 }
 
@@ -364,6 +450,8 @@ TEST(ReadParParser, OutOfRangeValuesTakeTheirDefaults) {
   EXPECT_TRUE(r.h.said("   Program paused in rdpar @ 512"));
   EXPECT_TRUE(r.h.said(" a3=0.05 assumed"));
   EXPECT_FALSE(r.h.said(" Warning: sublimation factor for class           1"));
+  // The ripening prompt stays on its line: the next message follows it there.
+  EXPECT_TRUE(r.h.said(" hit enter to continue pwp(           4 ) Permanent Wilting Point set too low."));
   const std::string log = r.log();
   EXPECT_NE(log.find(" \n WARNING - in rdpar\nValue for weighting factor - old vs. new sca value\n"
                      "a7 not between 0.5-0.99in the par file\na7=0.50 assumed - matches hvq8 results\n \n"),
@@ -528,6 +616,92 @@ TEST(ReadParParser, CommentsBeyondAHundredAreNotKept) {
   EXPECT_EQ(r.p().par_comment_count, 100);
   EXPECT_EQ(r.p().parfilecomment[100], "# comment 100");
   EXPECT_TRUE(r.h.said(" Rest of comments are not passed on"));
+}
+
+// Every parameter reader refuses a number that is not finite where it reads
+// it, naming the file, the line and the text: in a line read at once (stop
+// text), in a line whose section reports it, in a record of the positional
+// reader, in the fixed columns of the snow-curve file.
+TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
+  enum class Reader { keyword, positional, snow };
+  struct Case {
+    Reader reader;
+    std::string from;  // the start of the line replaced
+    std::string to;
+    std::string said;  // the console line that names the value ("" when the stop text does)
+    std::string stop;
+  };
+  const Case cases[] = {
+      {Reader::keyword, ":a7,", ":a7,               nan", "",
+       "parameter file demo.csv line 16 (:a7): value 1 (\"nan\"): not a finite number. "
+       "Program aborted in read_par_parser"},
+      {Reader::keyword, ":a9,", ":a9,               1e39", "",
+       "parameter file demo.csv line 18 (:a9): value 1 (\"1e39\"): number too large. "
+       "Program aborted in read_par_parser"},
+      {Reader::keyword, ":widep,", ":widep,           20.0,   nan,",
+       " parameter file demo.csv line 57 (:widep): value 2 (\"nan\"): not a finite number",
+       "Program aborted in read_par_parser @ 356"},
+      {Reader::keyword, ":fratio,", ":fratio,           1.0,  -inf,   1.0,   1.0,   1.0,",
+       " parameter file demo.csv line 83 (:fratio): value 2 (\"-inf\"): not a finite number",
+       "Program aborted in read_par_parser @ 401"},
+      {Reader::keyword, ":sdcd,", ":sdcd,            1e39,  50.0, 100.0,   1.0, 100.0,",
+       " parameter file demo.csv line 100 (:sdcd): value 1 (\"1e39\"): number too large",
+       "Program aborted in read_par_parser @ 436"},
+      {Reader::keyword, ":akhgh,", ":akhgh,       Infinity, 200.0, 300.0, 400.0, 500.0,",
+       " parameter file demo.csv line 142 (:akhgh): value 1 (\"Infinity\"): not a finite number",
+       "Program aborted in read_par_parser @ 685"},
+      {Reader::positional, ":a5", ":a5             NaN",
+       " parameter file basin.par line 11 (:a5): value 1 (\"NaN\"): not a finite number",
+       "Program aborted in read_par @ 322"},
+      {Reader::positional, ":widep,", ":widep,         20.0 1e39",
+       " parameter file basin.par line 54 (:widep): value 2 (\"1e39\"): number too large",
+       "Program aborted in read_par @ 356"},
+      {Reader::positional, ":IntCap_Mar,", ":IntCap_Mar,    0.25 inf 0.0 1.0",
+       " parameter file basin.par line 102 (:IntCap_Mar): value 2 (\"inf\"): not a finite number",
+       "Program aborted in read_par @ 509"},
+      {Reader::snow, "    3    2", "    3    2      1e39",
+       " snow depletion curve file basin.sdc line 2: value 3 (\"1e39\"): number too large",
+       " Program aborted in rdsdc @ 45"},
+      {Reader::snow, "       0.5", "       nan      50.0",
+       " snow depletion curve file basin.sdc line 4: value 1 (\"nan\"): expected a number",
+       " Program aborted in rdsdc@45"},
+  };
+  // The text with its first line that begins with `from` replaced by `to`.
+  const auto edited = [](const std::string& text, const std::string& from, const std::string& to) {
+    std::vector<std::string> lines = testing_zal::split_lines(text);
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(from); });
+    EXPECT_NE(at, lines.end()) << from;
+    if (at != lines.end()) *at = to;
+    std::string r;
+    for (const std::string& l : lines) r += l + "\n";
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string stop;
+    std::vector<std::string> out;
+    if (c.reader == Reader::keyword) {
+      ParRun r(edited(demo_par(), c.from, c.to));
+      stop = r.read();
+      out = r.h.lines();
+    } else {
+      testing_zal::LegacyStore t;
+      if (c.reader == Reader::positional) {
+        t.lines = testing_zal::split_lines(edited(testing_zal::read_file(std::string(ZAL_FIXTURES) + "/legacy/basin.par"), c.from, c.to));
+        stop = t.read_par();
+      } else {
+        t.s.classcount = 2;
+        t.s.fln_at(13) = "basin.sdc";
+        testing_zal::write_text("basin.sdc", edited(testing_zal::read_file(std::string(ZAL_FIXTURES) + "/legacy/basin.sdc"), c.from, c.to));
+        stop = testing_zal::stop_text([&] { zal::rdsdc(t.s, t.h.con, t.h.ch); });
+      }
+      out = t.h.lines();
+    }
+    EXPECT_EQ(stop, c.stop);
+    if (!c.said.empty()) {
+      EXPECT_NE(std::find(out.begin(), out.end(), c.said), out.end());
+    }
+  }
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ TEST(SnowCurves, ChecksReportAndCapOnly) {
                              " max value set to 8850 for class=    2",
                              "  hit enter to continue but fix basin/xxx.sdc file",
                              "",
-                             " snowcap set to <8850 - hit enter to continue",
-                             "  maximum of 20 points allowed on sdc!",
+                             // The prompt stays on its line: the next message follows it there.
+                             "snowcap set to <8850 - hit enter to continue  maximum of 20 points allowed on sdc!",
                              // The order of the points, after the file is closed.
                              "  sdc depths must be monotonically increasing",
                              "  sca must be input in order \\(i.e. 0 thru 1.0\\)",
