@@ -38,6 +38,9 @@ void set_defaults(Store& s) {
 }
 
 void open_file(recio::Console& con, recio::Channels& ch, int iunit, const std::string& name) {
+  // A file still being written on a channel is complete on disk only once
+  // that channel is closed.
+  ch.close_writer_of(name);
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) {
     con.say(name);

@@ -310,6 +310,26 @@ TEST(PositionalReader, ABlankLineShiftsTheRecordsOnlyWhereALineIsSkipped) {
   EXPECT_TRUE(skipped.said(" error in :HydrologicalParameters"));
 }
 
+TEST(PositionalReader, ReadsAFileThatAChannelIsStillWriting) {
+  struct Case {
+    int writer;        // channel the file is written on and left open
+    const char* name;  // the name the reader is given
+  };
+  for (const Case c : {Case{33, "basin.par"}, Case{30, "basin.par"}, Case{33, "./basin.par"}}) {
+    LegacyStore t;
+    std::string text;
+    for (const auto& l : t.lines) text += l + "\n";
+    ASSERT_TRUE(t.h.ch.open_write(c.writer, "basin.par"));
+    t.h.ch.write_raw(c.writer, text);
+    t.s.fln_at(5) = c.name;
+    EXPECT_EQ(testing_zal::stop_text([&] { zal::read_par(t.s, t.h.con, t.h.ch, 30, 5); }), "") << c.writer;
+    EXPECT_FALSE(t.h.ch.is_open(c.writer));
+    EXPECT_EQ(t.s.par.nrvr_par, 2);
+    EXPECT_FLOAT_EQ(t.s.par.a5, 0.985f);
+    EXPECT_FLOAT_EQ(t.s.par.r3fs(4), 6.0f);
+  }
+}
+
 TEST(PositionalReader, RiverClassCountOtherThanTheWatershedsStops) {
   LegacyStore t;
   t.replace(43, ":RiverClasses    3");

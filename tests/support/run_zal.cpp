@@ -1,9 +1,11 @@
 #include "support/run_zal.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +53,7 @@ fs::path make_temp_dir() {
 }
 
 int spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs::path& err,
-          const std::vector<std::string>& args) {
+          const std::vector<std::string>& args, std::size_t file_size_limit) {
   std::vector<std::string> argv_s{ZAL_EXE};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -68,6 +70,12 @@ int spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
+    if (file_size_limit > 0) {
+      // A write past the limit then fails with EFBIG instead of ending the process.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -92,7 +100,7 @@ RunResult run_zal(const RunSpec& spec) {
   write_file(root / "stdin", spec.input);
 
   RunResult r;
-  r.status = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec.args);
+  r.status = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec.args, spec.file_size_limit);
   r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {

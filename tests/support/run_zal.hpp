@@ -2,6 +2,7 @@
 // Runs the built zal in a fresh temporary folder with fixture files and
 // scripted standard input, and returns the exit status, the console text and
 // every file the folder holds afterwards.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct RunSpec {
   std::map<std::string, std::string> files{};  // more files: name -> content
   std::string input{};                         // standard input
   std::vector<std::string> args{};             // command-line arguments
+  std::size_t file_size_limit = 0;             // bytes any file may grow to, as on a full disk; 0 for none
 };
 
 struct RunResult {

@@ -65,7 +65,8 @@ TEST(ReachLocations, LakeOutletsInReachOrderWithTheLastBasinCell) {
   whole_valley(h);
   EXPECT_EQ(closing_steps(h), "");
   EXPECT_EQ(h.s.maxreach, 5);
-  h.ch.close_all();
+  // Closed once written, so a stop in the river profiles keeps the list.
+  EXPECT_FALSE(h.ch.is_open(channel::reach_locations));
   // The lake drains out through (4,2); reach 3 through (2,2) into the receiving cell.
   EXPECT_EQ(read_file("1D_reach_locations.xyz"),
             location("1150.00000", "2350.00000", 1) + location("1150.00000", "2150.00000", 3));

@@ -209,6 +209,9 @@ void write_points(Store& s, recio::Channels& ch) {
     }
   }
   ch.write_raw(kNcaChannel, out);
+  // The file is complete: closing it puts it in place, so a stop later in the
+  // run keeps it. Nothing else is written on its channel.
+  ch.close(kNcaChannel);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // Leaves: fln(200) = "nca.r2s". Without that file, nca_use_frac false and
 // nothing else (only the banner is printed). With it: nca(row, column) the
 // share, 0 to 1, of the raster pixels whose centre lies in the cell that are
-// not 1 (0 for a cell no pixel reaches), and nca.xyz open on channel 200 with
+// not 1 (0 for a cell no pixel reaches), and nca.xyz written and closed, with
 // one record per cell of the grid: x and y of the cell centre and its share.
 // nca.r2s is read by line positions: twelve lines skipped, the projection on
 // line 13, then the geometry lines of that projection's header layout; its

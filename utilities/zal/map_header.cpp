@@ -73,8 +73,9 @@ void delete_stale(Console& con, const char* name, std::string_view note1, std::s
   con.pause("hit enter to continue");
 }
 
-void open_side_file(Run& run, int ch, const char* name, std::string_view problem) {
-  if (run.ch.open_write(ch, name)) return;
+void open_side_file(Run& run, int ch, const char* name, std::string_view problem,
+                    recio::Placement placement = recio::Placement::when_complete) {
+  if (run.ch.open_write(ch, name, placement)) return;
   run.con.say(problem);
   run.con.say(" Possible cause: file open or read only");
   run.con.say();
@@ -86,7 +87,7 @@ void open_side_files(Run& run) {
   open_side_file(run, channel::new_format_shd, "new_format.shd", " Problems opening the NEW1.SHD file ");
   delete_stale(run.con, "new.shd", "existing new.txt file deleted", "replaced by new_format.map and old_format.map");
   open_side_file(run, channel::old_format_shd, "old_format.shd", " Problems opening the NEW.SHD file ");
-  open_side_file(run, channel::run_log, "zal_info.txt", " Problems opening the zal.err file ");
+  open_side_file(run, channel::run_log, "zal_info.txt", " Problems opening the zal.err file ", recio::Placement::in_place);
 }
 
 // A line read with (a1,a79) into a one-character and a 40-character field:

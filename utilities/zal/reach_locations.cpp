@@ -125,6 +125,9 @@ void write_reach_locations(Run& run) {
     text += '\n';
   }
   run.ch.write_raw(channel::reach_locations, text);
+  // The list is complete: closing it puts it in place, so a stop in the river
+  // profiles keeps it.
+  run.ch.close(channel::reach_locations);
 }
 
 }  // namespace zal

@@ -11,7 +11,8 @@ void run_closing_checks(Run& run);
 // 1D_reach_locations.xyz: for every reach (lake) number, the centre of each
 // cell of the reach whose downstream cell lies outside it. A basin whose
 // outlets differ in number from its receiving cells ends the run here with
-// "Normal ending @ 3807". The file stays open to the end of the run.
+// "Normal ending @ 3807", with the file open and empty (the normal ending
+// puts it in place); otherwise the file is written and closed.
 void write_reach_locations(Run& run);
 
 }  // namespace zal

@@ -30,7 +30,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
     text = std::string("internal error: ") + e.what();
   }
 
-  const std::string unwritten = ch.close_all();
+  // Only a normal ending puts the outputs still open in place.
+  const std::string unwritten = ch.close_all(status == 0 ? recio::RunEnd::complete : recio::RunEnd::stopped);
   if (!unwritten.empty() && status == 0) {
     text = "error writing file(s) " + unwritten + ": the disk may be full or the files not writable";
     status = 1;
