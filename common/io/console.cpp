@@ -1,6 +1,7 @@
 #include "io/console.hpp"
 
 #include <ostream>
+#include <string>
 
 #include "io/stop.hpp"
 
@@ -37,11 +38,16 @@ void Console::no_answer(std::string_view what) {
   stop("no answer for " + std::string(what) + " on standard input");
 }
 
-ReadResult Console::ask(std::string_view what, std::span<const Target> targets) {
+void Console::ask(std::string_view what, std::span<const Target> targets) {
   flush();
-  ReadResult r = reader_.read(targets);
+  const ReadResult r = reader_.read(targets);
   if (r.status == Status::end) no_answer(what);
-  return r;
+  if (!r) {
+    std::string text = "invalid answer for " + std::string(what) + " on standard input line " +
+                       std::to_string(r.line) + ": " + std::string(r.reason());
+    if (!r.token.empty()) text += ", found \"" + r.token + "\"";
+    stop(text);
+  }
 }
 
 ReadResult Console::ask_fixed(std::string_view what, const Layout& layout, std::span<const Target> targets) {

@@ -35,8 +35,10 @@ class Console {
   void prompt(std::string_view text);
 
   // Reads the answer to the question `what` in free format into `targets`.
-  // End of input stops the run; any other failed read is returned to the caller.
-  ReadResult ask(std::string_view what, std::span<const Target> targets);
+  // End of input, or an answer that does not convert, stops the run with a
+  // message naming the question: asking again would shift every later
+  // scripted answer by one.
+  void ask(std::string_view what, std::span<const Target> targets);
   // Reads one answer line with a record layout such as "(i5)".
   ReadResult ask_fixed(std::string_view what, const Layout& layout, std::span<const Target> targets);
 

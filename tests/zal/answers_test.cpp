@@ -56,15 +56,13 @@ void expect_answers(const Harness& h) {
   EXPECT_EQ(h.s.nca_frac, 0.0f);
 }
 
-TEST(Answers, QuestionPathAsksAgainAfterABadAnswerAndWritesTheFile) {
+TEST(Answers, QuestionPathWritesTheFile) {
   InTempDir tmp;
-  // "two" is not a number: the question is asked again.
-  Harness h("small.map\nna\nJQ\ntwo\n2\n1482\n1043\n1\n482\n0\n0.0001\nn\nn\n");
+  Harness h("small.map\nna\nJQ\n2\n1482\n1043\n1\n482\n0\n0.0001\nn\nn\n");
   read_answers(h.run);
   expect_answers(h);
   EXPECT_EQ(read_file("zal_responses.txt"), kResponses);
   EXPECT_TRUE(h.said(" zal_responses.txt  NOT found"));
-  EXPECT_TRUE(h.said(" That is not a valid answer (\"two\") for the number of sub-watersheds - please try again:"));
   EXPECT_TRUE(h.said(" Please enter the rank of           2  outlet(s):"));
   EXPECT_TRUE(h.said(" enter outlet grid #           2"));
   EXPECT_TRUE(h.said("split_type_1~2                2"));  // the echo of the new records
@@ -87,11 +85,12 @@ TEST(Answers, ReadPathTakesTheSameAnswersWithoutQuestions) {
 TEST(Answers, ReadPathFindsRecordsByTheirKeys) {
   InTempDir tmp;
   write_text("small.map", "#\n");
-  // Records out of order, and a blank line: each value is still found by its key.
+  // A blank first line, records out of order and a blank line between them:
+  // the first word still chooses the read path, each value is found by its key.
   std::string text = kResponses;
   const std::string outlets = "no_outlets_&_locations        2    1482    1043\n";
   text.erase(text.find(outlets), outlets.size());
-  text += "\n" + outlets;
+  text = "\n" + text + "\n" + outlets;
   write_text("zal_responses.txt", text);
   Harness h;
   read_answers(h.run);
@@ -171,6 +170,21 @@ TEST(Answers, QuestionStops) {
       {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n1\n100.5\n", "Program aborted @49"},
       {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n1\n-1\n", "Program aborted @ 50"},
       {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n2\n4\n", "Program aborted at 920"},
+      // An answer that does not convert ends the run: asking again would shift
+      // every later scripted answer.
+      {"m.map\nna\nJQ\ntwo\n2\n",
+       "invalid answer for the number of sub-watersheds on standard input line 4: expected a whole number, "
+       "found \"two\""},
+      {"m.map\nna\nJQ\n1\n1e3\n",
+       "invalid answer for outlet grid #1 on standard input line 5: expected a whole number, found \"1e3\""},
+      {"m.map\nna\nJQ\n0\n0\nnan\n",
+       "invalid answer for the wetland split on standard input line 6: not a finite number, found \"nan\""},
+      {"m.map\nna\nJQ\n0\n0\n0\n-inf\n",
+       "invalid answer for the minimum allowable river slope on standard input line 7: not a finite number, "
+       "found \"-inf\""},
+      {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n1\n1e39\n",
+       "invalid answer for the percentage of the nca to use on standard input line 10: number too large, "
+       "found \"1e39\""},
   };
   for (const Case& c : cases) {
     InTempDir tmp;
@@ -202,6 +216,15 @@ TEST(Answers, BadResponsesFilesStopNamingTheRecord) {
        "zal_responses.txt line 9: expected the minimum slope after \"min_allowed_slope\", found \"0.0001x\""},
       {replace(kResponses, "locations        2    1482    1043", "locations      101"),
        "zal_responses.txt line 5: The number of outlets must be 0 to 100; found 101. Program aborted"},
+      {replace(kResponses, "   0.0000000\nsplit", "   nan\nsplit"),
+       "zal_responses.txt line 7: expected the wetland split in percent after \"wetland_split_%\", found \"nan\" "
+       "(not a finite number)"},
+      {replace(kResponses, "0.0001000", "Infinity"),
+       "zal_responses.txt line 9: expected the minimum slope after \"min_allowed_slope\", found \"Infinity\" "
+       "(not a finite number)"},
+      {replace(kResponses, "   0.0000000\nnca_classes", "   1e39\nnca_classes"),
+       "zal_responses.txt line 12: expected a percentage after \"%_to_use(choice_1)\", found \"1e39\" "
+       "(number too large)"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;

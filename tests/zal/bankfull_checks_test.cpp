@@ -165,6 +165,36 @@ TEST(CellChecks, FaultyCellsAreReportedAndTheRunGoesOnAfterAPause) {
             std::string::npos);
 }
 
+TEST(CellChecks, CodesAtTheirBoundsPassAndOneBeyondIsReported) {
+  enum Code { river_class, contours, channels };
+  struct Case {
+    Code code;
+    std::int32_t value;
+    const char* record;  // the record for rank 1, cell (4,2); none when the value passes
+  };
+  const char* const kBasin = "   Basin # not coded @ grid #     1 @      4     2 elv= 90.000";
+  const char* const kContours = "# contours not coded @ grid #     1 @      4     2 elv= 90.000";
+  const char* const kChannels = "# channels not coded @ grid #     1 @      4     2 elv= 90.000";
+  const Case cases[] = {
+      {river_class, 1, nullptr}, {river_class, 0, kBasin},     {river_class, 16, nullptr}, {river_class, 17, kBasin},
+      {contours, -1, nullptr},   {contours, 0, kContours},     {contours, 1, nullptr},
+      {channels, 1, nullptr},    {channels, 0, kChannels},     {channels, 5, nullptr},     {channels, 6, kChannels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + ": " + std::to_string(c.value));
+    SmallBasin b(small_map(), "\n");
+    up_to_bankfull(b);
+    read_bankfull(b.h.run);
+    Store& s = b.h.s;
+    Grid<std::int32_t>& grid = c.code == river_class ? s.iak : c.code == contours ? s.irough_2d : s.ichnl_2d;
+    grid(4, 2) = c.value;
+    check_cells(b.h.run);
+    const auto lines = b.h.lines();
+    for (const char* record : {kBasin, kContours, kChannels})
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), record) != lines.end(), record == c.record) << record;
+  }
+}
+
 TEST(CellChecks, AMapWithoutAReceivingCellStops) {
   std::string map = small_map();
   const std::size_t fractions = map.find("fractions\n");

@@ -161,6 +161,27 @@ TEST(ClassCombination, BadTablesStopNamingFileAndLine) {
        "class_combine.txt line 1: new class 3 is above the number of data lines plus one (2)", ""},
       {"class_combine.txt", "one 1 a\n", "class_combine.txt holds no data line that could be read: no classes to combine",
        ""},
+      // A data line is one record: a missing class name never takes the next line's.
+      {"class_combine.txt", "1 1 a\n2 1\n3 2 water\n4 3 urban\n",
+       "class_combine.txt line 2: the line ends before the class name; each data line holds the old class, the new "
+       "class, the class name",
+       ""},
+      {"class_combine.txt", "1 1 a\n2 1 a\n3 2 water\n4 3\n",
+       "class_combine.txt line 4: the line ends before the class name; each data line holds the old class, the new "
+       "class, the class name",
+       ""},
+      {"class_combine.csv", "legend,2\nheadings\n\nx,y,1,1\nx,y,2,1,a\n",
+       "class_combine.csv line 4: the line ends before the class name; each data line holds the first text, the "
+       "second text, the old class, the new class, the class name",
+       ""},
+      // Numbers that are not finite stop both versions, naming the line and the text.
+      {"class_combine.txt", "1 1 a\n2 inf b\n", "class_combine.txt line 2: expected a whole number, found \"inf\"", ""},
+      {"class_combine.txt", "1 1 a\n1e39 1 b\n", "class_combine.txt line 2: expected a whole number, found \"1e39\"",
+       ""},
+      {"class_combine.csv", "legend,2\nheadings\nx,y,1,1,a\nx,y,NaN,1,b\n", "ZAL.exe aborted at 1169",
+       " class_combine.csv line 4: expected a whole number, found \"NaN\""},
+      {"class_combine.csv", "legend,inf\n", "Progran aborted in zal @ 1410",
+       " class_combine.csv line 1: expected a whole number, found \"inf\""},
   };
   for (const Case& k : cases) {
     Combined c(Tables{{k.file, k.text}});

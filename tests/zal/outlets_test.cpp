@@ -99,17 +99,19 @@ TEST(Outlets, ChosenOutletsMoveToTheCellsTheyDrainTo) {
 }
 
 TEST(Outlets, OutletsOutsideTheRankedCellsAreAllReportedThenTheRunStops) {
-  // A receiving cell (9), a rank beyond na (11) and 0 are refused before their
-  // cells are looked up; the good outlet between them is still revised.
+  // 0, a rank beyond na (11) and a receiving cell (9) are refused before their
+  // cells are looked up; the good outlet between them is still revised. A 0
+  // entry means "no outlet" only with a count of 0, never as the first of
+  // counted outlets.
   InTempDir tmp;
   Harness h;
   two_outlet_basin(h.s);
   ASSERT_TRUE(h.ch.open_write(51, "zal_info.txt"));
   h.v.no_outlets = 4;
-  h.s.lastgrid(1) = 9;
+  h.s.lastgrid(1) = 0;
   h.s.lastgrid(2) = 8;
   h.s.lastgrid(3) = 11;
-  h.s.lastgrid(4) = 0;
+  h.s.lastgrid(4) = 9;
   EXPECT_EQ(stop_text([&] { set_outlets(h.run); }), "Program aborted");
   EXPECT_EQ(h.s.lastgrid(2), 9);
   int blocks = 0;

@@ -22,6 +22,7 @@ struct Selection {
   std::vector<std::int32_t> inlets;
   std::set<std::int32_t> kept;        // old ranks
   std::set<std::int32_t> new_outlets; // old ranks that end with newnext 0
+  const char* note = "";              // a console line about an inlet that cuts nothing off
 };
 
 // Ranks of the small basin: 1,2 -> 3 -> 6 <- 4,5; 6 -> 9 <- 7,8; 9 -> 12 <- 10,11;
@@ -32,7 +33,14 @@ const Selection kSelections[] = {
     {"first drains into second", {3, 6}, {}, {1, 2, 3, 4, 5, 6}, {6}},
     {"receiving cell and inside outlet", {13, 3}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {13}},
     {"two inlets", {12}, {6, 10}, {6, 7, 8, 9, 10, 11, 12}, {12}},
-    {"inlet above another inlet is dropped", {12}, {3, 6}, {6, 7, 8, 9, 10, 11, 12}, {12}},
+    {"inlet above another inlet is dropped", {12}, {3, 6}, {6, 7, 8, 9, 10, 11, 12}, {12},
+     " Note: inlet 1 (rank 3) drains into another inlet: it is left out with that inlet's upstream area"},
+    // Only what drains into an inlet goes: the other outlet's sub-basin, ranked
+    // below the inlet, stays whole.
+    {"inlet at one of two outlets", {6, 8}, {8}, {1, 2, 3, 4, 5, 6, 8}, {6, 8}},
+    {"inlet inside one of two sub-basins", {6, 8}, {3, 8}, {3, 4, 5, 6, 8}, {6, 8}},
+    {"inlet outside the kept area cuts nothing off", {3}, {6}, {1, 2, 3}, {3},
+     " Note: inlet 1 (rank 6) is outside the area kept for the outlets: it cuts nothing off"},
 };
 
 TEST(SubWatershed, KeepsTheOutletsAndWhatDrainsIntoThemBelowTheInlets) {
@@ -51,6 +59,7 @@ TEST(SubWatershed, KeepsTheOutletsAndWhatDrainsIntoThemBelowTheInlets) {
 
     const zal::Store& s = h.s;
     EXPECT_EQ(h.v.new_grid_count, static_cast<std::int32_t>(c.kept.size()));
+    EXPECT_EQ(h.out.str(), *c.note ? std::string(c.note) + "\n" : "");
     std::int32_t number = 0;
     for (std::int32_t n = 1; n <= s.na; ++n) {
       SCOPED_TRACE("old rank " + std::to_string(n));
@@ -170,6 +179,10 @@ TEST(SubWatershed, OutletsAndInletsThatAreNoBasinCellsAreRefused) {
       {13, -2,
        "inlet 1 is rank -2, which is not a cell of the watershed above its receiving cells (ranks 1 to 12). "
        "Program aborted"},
+      // The inlet at the only outlet cuts off all but the outlet.
+      {3, 3,
+       "The outlets and inlets chosen keep no basin cell (cells kept: 1, all of them outlets). Choose other outlets "
+       "or inlets. Program aborted"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;

@@ -194,10 +194,15 @@ class ResponsesFile {
       recio::stop(std::string(kResponses) + ": no record \"" + key + "\" (expected " + std::string(expected) +
                   "); edit or delete the file and run again");
     const recio::ReadResult r = recio::read_list(it->second.rest, targets);
-    if (!r)
-      recio::stop(std::string(kResponses) + " line " + std::to_string(it->second.line_no) + ": expected " +
-                  std::string(expected) + " after \"" + key + "\"" +
-                  (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\""));
+    if (!r) {
+      std::string text = std::string(kResponses) + " line " + std::to_string(it->second.line_no) + ": expected " +
+                         std::string(expected) + " after \"" + key + "\"" +
+                         (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\"");
+      // A word that looks like a number but is none says why.
+      if (r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow)
+        text += " (" + std::string(r.reason()) + ")";
+      recio::stop(text);
+    }
   }
 
  private:
@@ -290,24 +295,14 @@ void read_responses(Run& run, const std::string& text) {
 
 // ------------------------------------------------------------- question path
 
-// Asks until the answer reads; the end of input stops the run.
-void ask(Console& con, std::string_view what, std::span<const Target> targets) {
-  for (;;) {
-    const recio::ReadResult r = con.ask(what, targets);
-    if (r) return;
-    con.say("That is not a valid answer" + (r.token.empty() ? std::string() : " (\"" + r.token + "\")") +
-            " for " + std::string(what) + " - please try again:");
-  }
-}
-
 template <class T>
 void ask_one(Console& con, std::string_view what, T& value) {
-  ask(con, what, std::array<Target, 1>{&value});
+  con.ask(what, std::array<Target, 1>{&value});
 }
 
 void ask_text(Console& con, std::string_view what, std::string& value, std::size_t width, bool path = false) {
   value.clear();
-  ask(con, what, std::array<Target, 1>{Text{&value, width, path}});
+  con.ask(what, std::array<Target, 1>{Text{&value, width, path}});
 }
 
 char ask_letter(Console& con, std::string_view what) {
@@ -495,8 +490,11 @@ void read_answers(Run& run) {
   if (found) {
     con.say("Found zal_responses.txt");
     text = slurp(kResponses);
+    // The first word in free format: blank lines before it are passed over.
+    recio::LineSource lines = recio::LineSource::from_text(text);
+    recio::ListReader reader(lines);
     std::string word;
-    if (recio::read_list(text.substr(0, text.find('\n')), std::array<Target, 1>{Text{&word, 80}})) first_word = word;
+    if (reader.read({Text{&word, 80}})) first_word = word;
   } else {
     con.say("zal_responses.txt  NOT found");
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,33 @@ std::string where(const char* file, const recio::LineSource& src, const recio::R
   std::string s = std::string(file) + " line " + std::to_string(src.line_no()) + ": " + std::string(r.reason());
   if (!r.token.empty()) s += ", found \"" + r.token + "\"";
   return s;
+}
+
+// Reads the next data line of a table into `targets` as one record: blank
+// lines are passed over, and a line that ends before its last item stops the
+// run (a read never runs on into the next line). Empty at the end of the file.
+std::optional<recio::ReadResult> read_data_line(recio::LineSource& src, const char* file,
+                                                std::initializer_list<recio::Target> targets,
+                                                std::initializer_list<const char*> items) {
+  for (;;) {
+    const auto line = src.next();
+    if (!line) return std::nullopt;
+    if (line->find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    recio::ReadResult r = recio::read_list(*line, targets);
+    r.line = src.line_no();
+    if (r.status != recio::Status::end) return r;
+    std::string all;
+    for (const char* item : items) all += (all.empty() ? "" : ", ") + std::string(item);
+    recio::stop(std::string(file) + " line " + std::to_string(r.line) + ": the line ends before " +
+                items.begin()[r.item - 1] + "; each data line holds " + all);
+  }
+}
+
+// A class number written as a number that is not finite (nan, inf, 1e39).
+bool not_finite_number(const std::string& token) {
+  float value = 0.0f;
+  const recio::ReadResult r = recio::read_list(token, {&value});
+  return r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow;
 }
 
 recio::LineSource open_table(const char* file) {
@@ -108,11 +137,16 @@ Table read_version_2(Run& run, std::int32_t map_classes) {
   con.say();
   con.say("Version 2 of the class_combine file found");
   log(run, FreeLine() << "old_class  new_class (assigned)");
-  while (!src.at_end()) {
+  for (;;) {
     std::string unused1, unused2, name;
     TableLine l;
-    r = rd.read({recio::Text{&unused1, 0}, recio::Text{&unused2, 0}, &l.old_class, &l.new_class,
-                 recio::Text{&name, 20}});
+    const auto line = read_data_line(src, kCsv,
+                                     {recio::Text{&unused1, 0}, recio::Text{&unused2, 0}, &l.old_class,
+                                      &l.new_class, recio::Text{&name, 20}},
+                                     {"the first text", "the second text", "the old class", "the new class",
+                                      "the class name"});
+    if (!line) break;
+    r = *line;
     if (!r) {
       con.say("Error in version 2 class_combine.csv file");
       con.say("Check there are no blanks in the names");
@@ -137,17 +171,19 @@ Table read_version_1(Run& run, std::int32_t map_classes) {
   Table t;
   t.file = kTxt;
   recio::LineSource src = open_table(kTxt);
-  recio::ListReader rd(src);
 
   con.say();
   con.say("Version 1 of the class_combine file found");
   log(run, FreeLine() << "old_class  new_class (assigned)");
   std::int32_t old_class = 0, new_class = 0;
-  while (!src.at_end()) {
+  for (;;) {
     std::string name;
-    const recio::ReadResult r = rd.read({&old_class, &new_class, recio::Text{&name, 20}});
+    const auto r = read_data_line(src, kTxt, {&old_class, &new_class, recio::Text{&name, 20}},
+                                  {"the old class", "the new class", "the class name"});
+    if (!r) break;
+    if (!*r && not_finite_number(r->token)) recio::stop(where(kTxt, src, *r));
     log(run, FreeLine() << old_class << new_class);
-    if (!r) continue;
+    if (!*r) continue;
     TableLine l;
     l.old_class = old_class;
     l.new_class = new_class;

@@ -16,7 +16,9 @@ void outside_watershed(Console& con, const Store& s, std::int32_t rank) {
 
 void set_outlets(Run& run) {
   Store& s = run.s;
-  if (s.lastgrid(1) == 0) {
+  // Only a count of 0 means "no outlet chosen"; a 0 among counted outlets is
+  // refused below like any other rank outside the watershed.
+  if (run.v.no_outlets == 0) {
     s.lastgrid(1) = s.na;
     run.v.no_outlets = 1;
     return;

@@ -109,28 +109,53 @@ void select_for_outlets(Run& run) {
   }
 }
 
-// Drops every cell upstream of an inlet; an inlet that is still kept stays
-// as a headwater cell of the new basin.
+// Drops every cell that drains into an inlet, directly or through other
+// cells; the inlet itself stays as a headwater cell of the new basin. One
+// downward pass serves both inlets: a downstream cell has the higher rank, so
+// it is settled before the cells that drain into it, and a cell is dropped
+// when its downstream cell is a kept inlet or was dropped in this pass. Cells
+// draining to another outlet are left alone. An inlet that the outlets do not
+// keep, or that drains into another inlet, cuts nothing off; a note names it.
 void drop_above_inlets(Run& run) {
   Store& s = run.s;
   const std::int32_t no_inlets = run.v.no_inlets;
   if (no_inlets < 1) return;
   const auto inlet = [&](std::int32_t k) { return s.inletgrid[static_cast<std::size_t>(k - 1)]; };
+  const auto kept = [&](std::int32_t n) {
+    const Cell c = cell_of(s, n);
+    return s.rank_2d(c.i, c.j) > 0;
+  };
+  const auto note = [&](std::int32_t k, const char* why) {
+    run.con.say("Note: inlet " + std::to_string(k) + " (rank " + std::to_string(inlet(k)) + ")" + why);
+  };
+
+  std::int32_t top = 0;  // the highest inlet that the outlets keep
   for (std::int32_t k = 1; k <= no_inlets; ++k) {
-    const Cell c = cell_of(s, inlet(k));
-    s.rank_2d(c.i, c.j) = -std::abs(s.rank_2d(c.i, c.j));
+    if (kept(inlet(k)))
+      top = std::max(top, inlet(k));
+    else
+      note(k, " is outside the area kept for the outlets: it cuts nothing off");
   }
-  for (std::int32_t k = 1; k <= no_inlets; ++k) {
-    for (std::int32_t n = inlet(k) - 1; n >= 1; --n) {
-      const Cell c = cell_of(s, n);
-      if (downstream_rank(s, c) < 0) drop(s, c);
+  const auto is_kept_inlet = [&](std::int32_t n) {
+    for (std::int32_t k = 1; k <= no_inlets; ++k)
+      if (inlet(k) == n) return kept(n);
+    return false;
+  };
+
+  std::vector<bool> cut(static_cast<std::size_t>(top) + 1, false);
+  for (std::int32_t n = top - 1; n >= 1; --n) {
+    const Cell c = cell_of(s, n);
+    if (s.rank_2d(c.i, c.j) < 0) continue;
+    const std::int32_t down = s.next_2d(c.i, c.j);
+    if (down < 1 || down > top) continue;
+    if (cut[static_cast<std::size_t>(down)] || is_kept_inlet(down)) {
+      cut[static_cast<std::size_t>(n)] = true;
+      drop(s, c);
     }
   }
-  // Only an inlet that is still kept (its next_2d positive) comes back.
-  for (std::int32_t k = 1; k <= no_inlets; ++k) {
-    const Cell c = cell_of(s, inlet(k));
-    if (s.next_2d(c.i, c.j) > 0) s.rank_2d(c.i, c.j) = std::abs(s.rank_2d(c.i, c.j));
-  }
+  for (std::int32_t k = 1; k <= no_inlets; ++k)
+    if (inlet(k) <= top && cut[static_cast<std::size_t>(inlet(k))])
+      note(k, " drains into another inlet: it is left out with that inlet's upstream area");
 }
 
 void echo_selection(Run& run) {
@@ -209,6 +234,18 @@ void count_margins(Run& run) {
   run.v.cols_removed_east = removable(any ? nx - last_col : 0);
 }
 
+// A basin whose every kept cell is an outlet has no cell with basin area
+// left: nothing could be written in its place, so the run stops here, before
+// any output file is opened.
+void check_basin_left(const Run& run) {
+  const Store& s = run.s;
+  for (std::int32_t n = 1; n <= s.na; ++n)
+    if (s.newnext(static_cast<std::size_t>(n)) != 0) return;
+  recio::stop("The outlets and inlets chosen keep no basin cell (cells kept: " +
+              std::to_string(run.v.new_grid_count) + ", all of them outlets). Choose other outlets or inlets. "
+              "Program aborted");
+}
+
 }  // namespace
 
 void extract_sub_watershed(Run& run) {
@@ -217,6 +254,7 @@ void extract_sub_watershed(Run& run) {
   drop_above_inlets(run);
   echo_selection(run);
   renumber(run);
+  check_basin_left(run);
   count_margins(run);
 }
 
