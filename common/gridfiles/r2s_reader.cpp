@@ -177,7 +177,7 @@ void read_r2s_beta(Store& s, recio::Console& con, recio::Channels& ch, int unit,
   }
   read_values(s, ch.reader(unit), name, rows, cols);
 
-  con.say("last value read in " + name);
+  con.say("last value read in filename1(1:40)");
   con.say();
   ch.close(unit);
 }

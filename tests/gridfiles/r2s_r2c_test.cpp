@@ -206,7 +206,7 @@ TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   EXPECT_EQ(h.s.inarray(2, 1), 4.0f);
   EXPECT_EQ(h.s.inarray(2, 3), 6.0f);
   EXPECT_TRUE(h.said(" :endHeader" + std::string(60, ' ')));  // ":EndHeader" echoed as ":endHeader"
-  EXPECT_TRUE(h.said(" last value read in g.r2s"));
+  EXPECT_TRUE(h.said(" last value read in filename1(1:40)"));
 
   // A second, smaller file reuses the grid; "Cartesian" becomes "CARTESIAN".
   std::string second = kR2s;
