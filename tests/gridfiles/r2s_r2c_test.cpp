@@ -219,6 +219,21 @@ TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   EXPECT_EQ(h.s.inarray.rows(), 2);
 }
 
+// Without rows no value is read: the grid gets no columns either, however
+// many the header gives.
+TEST(R2sReader, RasterWithoutRowsAllocatesNoColumns) {
+  InTempDir tmp;
+  std::string text = kR2s;
+  text.replace(text.find(":xCount             3"), 21, ":xCount             10000000");
+  text.replace(text.find(":yCount             2"), 21, ":yCount             0");
+  write_text("g.r2s", text);
+  Harness h;
+  read_r2s_beta(h.s, h.con, h.ch, 99, "g.r2s");
+  EXPECT_EQ(h.s.grid_header.xcount, 10000000);
+  EXPECT_EQ(h.s.inarray.rows(), 0);
+  EXPECT_EQ(h.s.inarray.cols(), 0);
+}
+
 TEST(R2sReader, BadRastersStopNamingTheFileAndLine) {
   const auto with = [](const std::string& from, const std::string& to) {
     std::string t = kR2s;
