@@ -167,17 +167,20 @@ void read_r2s_beta(Store& s, recio::Console& con, recio::Channels& ch, int unit,
   const HeaderLines lines = read_header(s, con, ch.source(unit), name);
   check_projection(s, con, name, lines.projection);
   say_values(con, s.grid_header);
-  check_grid_counts(name, where(name, lines.counts), s.grid_header.xcount, s.grid_header.ycount);
+  check_grid_counts(name, where(name, lines.counts), s.grid_header.xcount, s.grid_header.ycount,
+                    {.after_line = ch.source(unit).line_no()});
 
-  // A negative count reads as no rows or no columns.
-  const int rows = std::max(s.grid_header.ycount, 0), cols = std::max(s.grid_header.xcount, 0);
+  // A negative count reads as no rows or no columns; without rows no column
+  // is read, so none is allocated.
+  const int rows = std::max(s.grid_header.ycount, 0);
+  const int cols = rows > 0 ? std::max(s.grid_header.xcount, 0) : 0;
   if (!s.inarray.allocated() || s.inarray.rows() < rows || s.inarray.cols() < cols) {
     allocate_inarray(s, rows, cols);
     con.say();
   }
   read_values(s, ch.reader(unit), name, rows, cols);
 
-  con.say("last value read in " + name);
+  con.say("last value read in filename1(1:40)");
   con.say();
   ch.close(unit);
 }

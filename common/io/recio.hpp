@@ -43,6 +43,11 @@ void put_g(std::string& out, float v, int w, int d);
 // w < 0 writes the text as it is.
 void put_a(std::string& out, std::string_view s, int w);
 
+// A real as the shortest text that reads back as the same float, for
+// messages: "100000", "-0.5", "1e+20", "inf"; without an exponent from 1e-4
+// up to 1e16.
+std::string real_text(float v);
+
 // ---------------------------------------------------------------------------
 // A value for a layout: I takes an int, F/E/G a float, A a text.
 using Value = std::variant<std::int32_t, float, std::string_view>;
@@ -290,6 +295,10 @@ class ListReader {
   ReadResult read_ints(std::span<std::int32_t> values);
   // A read with no items: skips exactly one line, blank or not.
   ReadResult skip_record();
+  // A read of `n` values that are passed over, neither converted nor stored:
+  // it finds where a record of n values ends. It fails only at the end of the
+  // input or at a bad repeat count.
+  ReadResult pass_values(std::size_t n);
 
   LineSource& source() { return *src_; }
 

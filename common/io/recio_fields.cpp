@@ -117,6 +117,15 @@ void put_i(std::string& out, std::int32_t v, int w) {
   right(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), w);
 }
 
+std::string real_text(float v) {
+  char buf[64];
+  const float a = std::fabs(v);
+  const bool plain = a == 0.0f || (a >= 1.0e-4f && a < 1.0e16f);
+  const auto r = plain ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                       : std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
 void put_f(std::string& out, float v, int w, int d) {
   if (!std::isfinite(v)) {
     put_nonfinite(out, v, w);

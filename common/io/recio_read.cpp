@@ -257,6 +257,15 @@ struct IntSink {
   }
 };
 
+// Values passed over: only where they end matters.
+struct PassSink {
+  std::size_t n;
+  std::size_t size() const { return n; }
+  bool text(std::size_t) const { return false; }
+  bool path(std::size_t) const { return false; }
+  Fault store(std::size_t, std::string_view, bool) const { return Fault::none; }
+};
+
 // One free-format READ: from a LineSource (records continue over lines) or
 // from one held line (its end ends the input).
 class ListScan {
@@ -623,6 +632,8 @@ ReadResult ListReader::read_ints(std::span<std::int32_t> values) {
 }
 
 ReadResult ListReader::skip_record() { return read(std::span<const Target>()); }
+
+ReadResult ListReader::pass_values(std::size_t n) { return ListScan(src_, {}, scratch_).read(PassSink{n}); }
 
 ReadResult read_list(std::string_view line, std::span<const Target> targets) {
   std::string scratch;

@@ -206,7 +206,7 @@ TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   EXPECT_EQ(h.s.inarray(2, 1), 4.0f);
   EXPECT_EQ(h.s.inarray(2, 3), 6.0f);
   EXPECT_TRUE(h.said(" :endHeader" + std::string(60, ' ')));  // ":EndHeader" echoed as ":endHeader"
-  EXPECT_TRUE(h.said(" last value read in g.r2s"));
+  EXPECT_TRUE(h.said(" last value read in filename1(1:40)"));
 
   // A second, smaller file reuses the grid; "Cartesian" becomes "CARTESIAN".
   std::string second = kR2s;
@@ -217,6 +217,21 @@ TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   EXPECT_EQ(h.s.grid_header.projection, "CARTESIAN");
   EXPECT_EQ(h.s.grid_header.ycount, 1);
   EXPECT_EQ(h.s.inarray.rows(), 2);
+}
+
+// Without rows no value is read: the grid gets no columns either, however
+// many the header gives.
+TEST(R2sReader, RasterWithoutRowsAllocatesNoColumns) {
+  InTempDir tmp;
+  std::string text = kR2s;
+  text.replace(text.find(":xCount             3"), 21, ":xCount             10000000");
+  text.replace(text.find(":yCount             2"), 21, ":yCount             0");
+  write_text("g.r2s", text);
+  Harness h;
+  read_r2s_beta(h.s, h.con, h.ch, 99, "g.r2s");
+  EXPECT_EQ(h.s.grid_header.xcount, 10000000);
+  EXPECT_EQ(h.s.inarray.rows(), 0);
+  EXPECT_EQ(h.s.inarray.cols(), 0);
 }
 
 TEST(R2sReader, BadRastersStopNamingTheFileAndLine) {

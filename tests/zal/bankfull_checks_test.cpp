@@ -103,8 +103,8 @@ TEST(Bankfull, AShortOrFaultyBlockGivesTheDefaultEverywhere) {
 
 TEST(CellChecks, FaultyCellsAreReportedAndTheRunGoesOnAfterAPause) {
   std::string map = small_map();
-  // Rank 1, cell (4,2): river class 17, no contours, 6 channels.
-  map.replace(map.find("0 1 2 1 0"), 9, "0 17 2 1 0");
+  // Rank 1, cell (4,2): river class 0, no contours, 6 channels.
+  map.replace(map.find("0 1 2 1 0"), 9, "0 0 2 1 0");
   const std::size_t contours = map.find("contour counts\n0 0 0 0 0\n") + 25;
   map.replace(contours, 9, "0 0 2 1 0");
   const std::size_t channels = map.find("channel counts\n0 0 0 0 0\n") + 25;
@@ -224,6 +224,10 @@ TEST(CellChecks, AMapWithoutAnyRankedCellStopsToo) {
   const std::size_t start = map.find("elevations\n");
   const std::size_t end = map.find("fractions\n");
   map.replace(start, end - start, "elevations\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
+  // Without a ranked cell no river class can be held either.
+  const std::size_t rivers = map.find("river classes\n");
+  map.replace(rivers, map.find("contour counts\n") - rivers,
+              "river classes\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
   SmallBasin b(map);
   up_to_bankfull(b);
   read_bankfull(b.h.run);

@@ -77,25 +77,44 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
   const std::string responses = fixture_file("zal_responses.txt");
   const std::string nca = fixture_file("nca.r2s");
   const std::string dem = fixture_file("dem.r2s");
-  // The map file is 966 bytes, so it holds at most 966 / 2 + 1 = 484 values,
-  // and a count that grows by n digits grows it by n bytes. nca.r2s (784
-  // bytes, 393 values) and dem.r2s (805 bytes, 403 values) keep their size:
-  // the counts stand right-aligned in their blanks.
+  // Each row of a block starts on a line of its own and a line takes a byte
+  // at the least; a grid of more cells than its file has bytes must have its
+  // first row in the file. The map file is 966 bytes and 74 lines: its
+  // elevation rows start on line 21. A count that grows by n digits grows the
+  // file by n bytes; nca.r2s (784 bytes, values from line 26 to 33) and
+  // dem.r2s (805 bytes) keep their size: the counts stand right-aligned in
+  // their blanks.
   const std::string wide = replaced(replaced(map, ":xCount 5", ":xCount 1000000000"), ":yCount 4", ":yCount 1");
-  const std::string tall = replaced(replaced(map, ":xCount 5", ":xCount 0"), ":yCount 4", ":yCount 1000000000");
-  const std::string too_few = " cells does not fit the file: it can hold at most ";
-  const std::string of_cells = " values (2 bytes or more each), fewer than the grid's cells, rows or columns";
+  const std::string tall = replaced(replaced(map, ":xCount 5", ":xCount 1"), ":yCount 4", ":yCount 1000000000");
+  const std::string cannot = " cells cannot stand in the file: ";
 
   const Case cases[] = {
       {"10^9 columns in a map of 975 bytes", "basin.map", wide,
-       "map file basin.map line 12: the grid of 1000000000 x 1" + too_few + "488" + of_cells, ""},
-      {"10^9 rows of no columns", "basin.map", tall,
-       "map file basin.map line 12: the grid of 0 x 1000000000" + too_few + "488" + of_cells, ""},
+       "map file basin.map line 12: the grid of 1000000000 x 1" + cannot +
+           "it ends after line 74, before the first row of 1000000000 values is complete",
+       ""},
+      {"10^9 rows in a map of 975 bytes", "basin.map", tall,
+       "map file basin.map line 12: the grid of 1 x 1000000000" + cannot +
+           "its 11 blocks need 1000000001 lines each (a title line and 1000000000 rows), more than its 975 bytes "
+           "can hold (a line takes a byte at the least)",
+       ""},
+      {"10^9 columns in a fixed-column map of 1107 bytes", "basin.map",
+       replaced(replaced(kFixedMap, ":xCount 5", ":xCount 1000000000"), ":yCount 4", ":yCount 1"),
+       "map file basin.map line 8: the grid of 1000000000 x 1" + cannot +
+           "its 11 blocks need 1001003 lines each (a title line and 1 rows of 1001002 lines, 999 values a line), "
+           "more than its 1107 bytes can hold (a line takes a byte at the least)",
+       ""},
       {"more class blocks than the map can hold", "basin.map",
        replaced(map, ":classCount 4", ":classCount 100000"),
-       "map file basin.map line 17: :classCount 100000 asks for 100000 class blocks of 20 cells, more values than "
-       "the file can hold (at most 486)",
+       "map file basin.map line 17: :classCount 100000 asks for more class blocks than the file's 971 bytes can "
+       "hold (a block takes a line at the least)",
        ""},
+      {"a map of one land-cover class", "basin.map", replaced(map, ":classCount 4", ":classCount 1"),
+       "map file basin.map line 17: :classCount 1 gives fewer than 2 land-cover classes; a map needs at least one "
+       "class besides the impervious class",
+       ""},
+      {"cells of a negative width", "basin.map", replaced(map, ":xDelta 1000.0", ":xDelta -1000"),
+       "map file basin.map line 13: :xDelta must be a cell size above 0; found -1000", ""},
       {"a map count that is no number", "basin.map", replaced(map, ":yCount 4", ":yCount 4e9"),
        "map file basin.map line 12: expected a whole number after :yCount, found \"4e9\"", ""},
       {"an elevation that is no number", "basin.map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0"),
@@ -111,6 +130,25 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
       {"a fixed-column map that ends in its fraction block", "basin.map",
        kFixedMap.substr(0, kFixedMap.find("   0   0   0   0   0\ndirections")), " Program aborted",
        " map file basin.map ends after line 24, in row 1 of the fraction block"},
+      // Numbers that are not finite, or beyond single precision, wherever a real is read.
+      {"a map header value that is not finite", "basin.map", replaced(map, ":xOrigin 500000.0", ":xOrigin nan"),
+       "map file basin.map line 9: expected a number after :xOrigin, found \"nan\"", ""},
+      {"an elevation that is not finite", "basin.map", replaced(map, "0 130 120 110 0", "0 130 inf 110 0"),
+       " Program aborted", " map file basin.map line 22: not a finite number, found \"inf\" in the elevation block"},
+      {"an elevation field beyond single precision", "basin.map",
+       replaced(kFixedMap, "   0 130 120 110   0", "   0 1301e39 110   0"), " Program aborted",
+       " map file basin.map line 18: number too large, found \"1e39\" in the elevation block"},
+      {"a bankfull value that is not finite", "basin.map",
+       map + "bankfull\n0 0 0 0 0\n0 nan 1 1 0\n0 1 1 1 0\n0 0 0 0 0\n",
+       "map file basin.map line 77: not a finite number, found \"nan\" in row 3 of the bankfull block", "", true},
+      {"an nca header value that is not finite", "nca.r2s",
+       replaced(nca, ":xOrigin                    500000.0", ":xOrigin                         inf"),
+       "nca.r2s, line 17: not a finite number for the x origin, found \"inf\"", ""},
+      {"a terrain header value beyond single precision", "dem.r2s",
+       replaced(dem, ":xDelta                        500.0", ":xDelta                         1e39"),
+       "dem.r2s, line 14: :xDelta number too large, found \"1e39\"", "", true},
+      {"a terrain value that is not finite", "dem.r2s", replaced(dem, "101.5", "-inf"),
+       "dem.r2s, line 20: not a finite number, found \"-inf\" (row 3 of 8, 11 values a row)", "", true},
       {"101 outlets", "zal_responses.txt",
        replaced(responses, "no_outlets_&_locations        0", "no_outlets_&_locations        101"),
        "zal_responses.txt line 5: The number of outlets must be 0 to 100; found 101. Program aborted", ""},
@@ -119,15 +157,19 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
       {"10^9 columns in nca.r2s", "nca.r2s",
        replaced(replaced(nca, ":xCount                           10", ":xCount                   1000000000"),
                 ":yCount                            8", ":yCount                            1"),
-       "nca.r2s, line 21: the grid of 1000000000 x 1" + too_few + "393" + of_cells, ""},
+       "nca.r2s, line 21: the grid of 1000000000 x 1" + cannot +
+           "it ends after line 33, before the first row of 1000000000 values is complete",
+       ""},
       {"an nca pixel that is no number", "nca.r2s", replaced(nca, "1 1 0 0 0 1 1 1 1 1", "1 1 0 0 0 1 x 1 1 1"),
        "nca.r2s, line 28: expected a whole number, found \"x\" (row 3 of 8, 10 values a row)", ""},
       {"nca.r2s a row short", "nca.r2s", without_last_line(nca),
        "nca.r2s ends after line 32 before all its rows are read (row 8 of 8, 10 values a row)", ""},
-      {"10^9 columns of no rows in dem.r2s", "dem.r2s",
-       replaced(replaced(dem, ":xCount                           11", ":xCount                   1000000000"),
-                ":yCount                            8", ":yCount                            0"),
-       "dem.r2s, line 13: the grid of 1000000000 x 0" + too_few + "403" + of_cells, "", true},
+      {"10^9 rows in dem.r2s", "dem.r2s",
+       replaced(replaced(dem, ":xCount                           11", ":xCount                            1"),
+                ":yCount                            8", ":yCount                   1000000000"),
+       "dem.r2s, line 13: the grid of 1 x 1000000000" + cannot +
+           "its rows need 1000000000 lines, more than its 805 bytes can hold (a line takes a byte at the least)",
+       "", true},
       {"a terrain value that is no number", "dem.r2s", replaced(dem, "104 -9999", "104 -99x99"),
        "dem.r2s, line 21: expected a number, found \"-99x99\" (row 4 of 8, 11 values a row)", "", true},
   };
@@ -154,8 +196,62 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
     }
     EXPECT_FALSE(r.has("elv_means.r2c")) << c.what;
     EXPECT_FALSE(r.has("elv_max.r2c")) << c.what;
+    EXPECT_FALSE(r.has("new_shd.r2c")) << c.what;
     // The run log is opened with the map file, after the answers.
     EXPECT_EQ(r.has("zal_info.txt"), c.file != "zal_responses.txt") << c.what;
+  }
+}
+
+// The fixture's map widened to 200 x 200 cells in 14 kB: every row north of
+// the basin is "200*0", the basin's rows are padded with "195*0".
+std::string map_of_200_by_200(const std::string& map) {
+  const std::size_t end = map.find(":endHeader\n") + 11;
+  std::string out = replaced(replaced(map.substr(0, end), ":xCount 5", ":xCount 200"), ":yCount 4", ":yCount 200");
+  std::size_t at = end;
+  while (at < map.size()) {
+    const std::size_t title_end = map.find('\n', at) + 1;
+    out += map.substr(at, title_end - at);
+    for (int row = 200; row > 4; --row) out += "200*0\n";
+    at = title_end;
+    for (int row = 4; row >= 1; --row) {
+      const std::size_t line_end = map.find('\n', at);
+      out += map.substr(at, line_end - at) + " 195*0\n";
+      at = line_end + 1;
+    }
+  }
+  return out;
+}
+
+// Repeat counts, rows of no values and the like hold many cells in few bytes:
+// files of more cells than bytes that the readers read are run, not refused.
+TEST(HostileInput, FilesTheReadersCanReadAreNotRefusedForTheirSize) {
+  const std::string dem = fixture_file("dem.r2s");
+  const std::string nca = fixture_file("nca.r2s");
+  const std::string dem_header = dem.substr(0, dem.find(":EndHeader\n") + 11);
+  std::string rows_of_55;
+  for (int row = 1; row <= 60; ++row) rows_of_55 += "60*55\n";
+  struct Readable {
+    const char* what;
+    std::string file, text;
+  };
+  const Readable cases[] = {
+      {"a map of 200 x 200 cells in 14 kB", "basin.map", map_of_200_by_200(fixture_file("basin.map"))},
+      {"a terrain raster of 60 x 60 values in 791 bytes", "dem.r2s",
+       replaced(replaced(dem_header, ":xCount                           11", ":xCount                           60"),
+                ":yCount                            8", ":yCount                           60") +
+           rows_of_55},
+      {"a terrain raster of no rows and 10^7 columns", "dem.r2s",
+       replaced(replaced(dem, ":xCount                           11", ":xCount                     10000000"),
+                ":yCount                            8", ":yCount                            0")},
+      {"a non-contributing raster of no rows and 10^7 columns", "nca.r2s",
+       replaced(replaced(nca, ":xCount                           10", ":xCount                     10000000"),
+                ":yCount                            8", ":yCount                            0")},
+  };
+  for (const Readable& c : cases) {
+    const auto r = run_zal({.fixture = kFixture, .files = {{c.file, c.text}}});
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_TRUE(r.has("new_shd.r2c")) << c.what;
+    EXPECT_TRUE(r.has("elv_means.r2c")) << c.what;
   }
 }
 

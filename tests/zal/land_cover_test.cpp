@@ -86,18 +86,6 @@ TEST(LandCover, BadPercentageStopsNamingRowAndClass) {
   EXPECT_EQ(at[1], "  in class= water" + std::string(75, ' '));
 }
 
-TEST(LandCover, HeaderWithOneClassGivesOneFullClassAndAnEmptyImperviousClass) {
-  SmallBasin b(small_header(1) + kGrids);
-  up_to_classes(b);
-  read_land_cover(b.h.run);
-  const Store& s = b.h.s;
-  EXPECT_EQ(s.ntype, 1);
-  EXPECT_EQ(s.aclass_read.planes(), 2);
-  EXPECT_EQ(s.aclass_read(3, 3, 1), 100.0f);
-  EXPECT_EQ(s.aclass_read(3, 3, 2), 0.0f);
-  EXPECT_FALSE(b.h.said(" Finished reading the class list in the map file"));
-}
-
 // A fixed-column map: river-class rows go to the console as they are read,
 // class rows in (999I4), and the converted copy holds names and rows.
 TEST(LandCover, FixedColumnMapShowsRiverRowsAndCopiesClassBlocks) {

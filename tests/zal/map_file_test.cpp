@@ -154,7 +154,15 @@ TEST(MapHeader, BadHeadersStopNamingTheLine) {
       {with(":endHeader\n", ":EndHeader\n").substr(0, kHeader.size()),
        "map file small.map: the header ends at line 18 without an :endHeader line"},
       {with(":xCount 5", ":xCount -5"),
-       "map file small.map line 11: :xCount and :yCount must not be negative; found -5 and 4"},
+       "map file small.map line 11: :xCount and :yCount must be at least 1; found -5 and 4"},
+      {with(":yCount 4", ":yCount 0"),
+       "map file small.map line 11: :xCount and :yCount must be at least 1; found 5 and 0"},
+      {with(":classCount 3.9", ":classCount 1.9"),
+       "map file small.map line 16: :classCount 1.9 gives fewer than 2 land-cover classes; a map needs at least one "
+       "class besides the impervious class"},
+      {with(":xDelta 1000.0", ":xDelta -1000"),
+       "map file small.map line 12: :xDelta must be a cell size above 0; found -1000"},
+      {with(":yDelta 1000.0", ":yDelta 0"), "map file small.map line 13: :yDelta must be a cell size above 0; found 0"},
       {with(":xCount 5", ":xCount 1000000000"),
        "map file small.map line 11: the grid of 1000000000 x 4 cells has more cells than can be numbered (2147483647)"},
   };
@@ -252,7 +260,7 @@ TEST(MapBlocks, FixedColumnMapIsReadAndCopiedWithAKeywordHeader) {
       ":Projection LATLONG\n"
       ":Ellipsoid WGS84\n"
       ":xOrigin -80.0\n"
-      ":yOrigin 45.0\n"
+      ":yOrigin 10.0\n"  // rows of 30 degrees end at 70 degrees, south of the pole
       ":xCount 3\n"
       ":yCount 2\n"
       ":xDelta 30.0\n"
@@ -287,7 +295,7 @@ TEST(MapBlocks, FixedColumnMapIsReadAndCopiedWithAKeywordHeader) {
       ":datum1              WGS84     \n"
       "#\n"
       ":xOrigin               -80.00000\n"
-      ":yOrigin                45.00000\n"
+      ":yOrigin                10.00000\n"
       "#\n"
       ":xCount                        3\n"
       ":yCount                        2\n"
@@ -334,6 +342,47 @@ TEST(MapBlocks, LatLongCellAreasDependOnTheRow) {
   EXPECT_EQ(s.ch_length_2d(2, 1), std::sqrt(s.areamet(2, 1)));
   // al is the side of cell (ycount/2, xcount/2) = (1, 1).
   EXPECT_EQ(s.al, std::sqrt(s.areamet(1, 1)));
+}
+
+// Past a pole the km per degree of longitude turn negative, and so would the
+// cell areas. Row 3 of this grid has its northern edge at 45 + 3 x 20 = 105
+// degrees: 111.4172 cos phi - 0.094 cos 3phi + 0.0002 cos 5phi = -28.90 km, so
+// its cells would cover about 20 x 111.62 x 0.5 x -28.90 km2 = -3.2e10 m2.
+// Rows 1 and 2, at 65 and 85 degrees, are sound.
+TEST(MapBlocks, LatLongGridPastAPoleStopsNamingTheRow) {
+  const std::string map =
+      ":Projection LATLONG\n:xOrigin -80.0\n:yOrigin 45.0\n:xCount 2\n:yCount 3\n:xDelta 0.5\n:yDelta 20\n"
+      ":classCount 3\n:endHeader\n"
+      "e\n1 1\n1 1\n1 1\nf\n100 100\n100 100\n100 50\nd\n0 0\n0 0\n0 0\n";
+  MapRun m(map);
+  const std::string stop = stop_text([&] { m.blocks(); });
+  const std::string head =
+      "map file small.map: the cells of row 3 (northern edge at latitude 105) come out with an area of -3226";
+  const std::string tail =
+      " square metres; a cell area must be above 0 and finite: a LATLONG grid must not reach past a pole";
+  EXPECT_EQ(stop.substr(0, head.size()), head) << stop;
+  EXPECT_NE(stop.find(tail), std::string::npos) << stop;
+}
+
+// Cells of 10^13 m: K = 10^10 exceeds a whole number of 32 bits, and so does
+// every coordinate but the first; all of them are too wide for their fields.
+TEST(MapBlocks, EchoRulersOfHugeCellsShowAsterisks) {
+  std::string header = kHeader;
+  header.replace(header.find(":xDelta 1000.0"), 14, ":xDelta 1e13");
+  header.replace(header.find(":yDelta 1000.0"), 14, ":yDelta 1e13");
+  MapRun m(header + kBlocks);
+  m.blocks();
+  echo_grid(m.h.run, {" directions again"}, m.h.s.s_2d);
+  const std::string echo =
+      " directions again\n"
+      "   6   6   1   2   3   4   5\n"
+      "   6   6   0****************\n"
+      "****   4   0   0   0   0   0\n"
+      "****   3   0   4   4   5   0\n"
+      "****   2   0   3   4   5   0\n"
+      "   0   1   0   0   0   0   0\n";
+  const std::string log = m.file("zal_info.txt");
+  EXPECT_NE(log.find(echo), std::string::npos) << log;
 }
 
 TEST(MapBlocks, BadBlocksStopNamingTheRowAndLine) {

@@ -57,9 +57,9 @@ TEST(MoreGrids, RiverClassesPerRankAndFetchOverTheLake) {
   EXPECT_NE(log.find(std::string("reach numbers") + std::string(67, ' ') + "\n"), std::string::npos);
 }
 
-TEST(MoreGrids, RiverClassOfZeroOrAboveNaInTheBasinWarnsAndPauses) {
+TEST(MoreGrids, RiverClassOfZeroInTheBasinWarnsAndPauses) {
   std::string rivers = kSmallRiverClasses;
-  rivers.replace(rivers.find("0 1 2 1 0"), 9, "0 0 2 11 0");  // ranks 1 (4,2) and 2 (4,4)
+  rivers.replace(rivers.find("0 1 2 1 0"), 9, "0 0 2 0 0");    // ranks 1 (4,2) and 2 (4,4)
   rivers.replace(rivers.rfind("0 1 2 1 0"), 9, "0 10 2 1 0");  // rank 7 (2,2): 10 = na passes
   SmallBasin b(small_header(3) + kSmallFirstBlocks + rivers + kSmallOtherGrids, "\n\n");
   b.up_to_outlets();
@@ -70,13 +70,39 @@ TEST(MoreGrids, RiverClassOfZeroOrAboveNaInTheBasinWarnsAndPauses) {
   ASSERT_NE(first, lines.end());
   EXPECT_EQ(first[1], " please correct the map file");
   EXPECT_EQ(first[2], " ");  // the pause, with an empty prompt
-  EXPECT_EQ(first[3], " iak value not defined rank=           2          11");
+  EXPECT_EQ(first[3], " iak value not defined rank=           2           0");
   EXPECT_EQ(first[4], " please correct the map file");
   EXPECT_EQ(first[5], " ");
   EXPECT_EQ(b.count(" please correct the map file"), 2);
   EXPECT_EQ(b.h.s.ibn(1), 0);  // the value stays
-  EXPECT_EQ(b.h.s.nrvr, 11);
-  EXPECT_TRUE(b.h.said(" nrvr=          11"));
+  EXPECT_EQ(b.h.s.ibn(7), 10);
+  EXPECT_EQ(b.h.s.nrvr, 10);
+  EXPECT_TRUE(b.h.said(" nrvr=          10"));
+}
+
+// A river class above na (10 here), in the basin or outside it, could never
+// be held by the tables nrvr sizes: it stops before any of them is allocated.
+TEST(MoreGrids, RiverClassAboveNaStopsBeforeAnythingIsSized) {
+  struct Case {
+    std::string from, to, stop;
+  };
+  const Case cases[] = {
+      {"3 0 0 0 0", "1000000 0 0 0 0",
+       "map file small.map: the river class 1000000 in row 5, column 1 is above 10, the number of ranked cells, "
+       "which no river class may exceed"},
+      {"0 1 2 1 0", "0 1 2 11 0",
+       "map file small.map: the river class 11 in row 4, column 4 is above 10, the number of ranked cells, "
+       "which no river class may exceed"},
+  };
+  for (const Case& c : cases) {
+    std::string rivers = kSmallRiverClasses;
+    rivers.replace(rivers.find(c.from), c.from.size(), c.to);
+    SmallBasin b(small_header(3) + kSmallFirstBlocks + rivers + kSmallOtherGrids);
+    b.up_to_outlets();
+    EXPECT_EQ(stop_text([&] { read_more_grids(b.h.run); }), c.stop) << c.to;
+    EXPECT_LE(b.h.s.nrvr, 10) << c.to;
+    EXPECT_FALSE(b.h.s.rivtype.allocated()) << c.to;
+  }
 }
 
 TEST(MoreGrids, BadRowsStopNamingTheRow) {

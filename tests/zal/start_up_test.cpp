@@ -59,7 +59,7 @@ TEST(RunEnding, ErrorCountDecidesTheClosingLines) {
     h.v.no_errors = 4;
     EXPECT_THROW(run_ending(h.run), recio::StopRun);
     const std::string f = count_line + "4\n";
-    const std::string p = " ********* please check the zal_info.txt file **********\n";
+    const std::string p = "  ********* please check the zal_info.txt file **********\n";
     EXPECT_EQ(h.out.str(), "\n" + f + f + f + "\n" + p + p + p + "\n");
   }
 }

@@ -23,6 +23,7 @@ enum class Projection { utm, cartesian, latlong };
 struct RasterGeometry {
   float xorigin = 0.0f, yorigin = 0.0f, xdelta = 0.0f, ydelta = 0.0f;
   std::int32_t xcount = 0, ycount = 0;
+  std::size_t counts_line = 0;  // the header line of the row count
 };
 
 // Reads the header lines of nca.r2s one after the other; every failed read
@@ -115,7 +116,7 @@ RasterGeometry read_header(recio::Console& con, recio::ListReader& reader, const
   h.skip(1, "a header line");
   g.xcount = h.value<std::int32_t>("the column count");
   g.ycount = h.value<std::int32_t>("the row count");
-  check_grid_counts(file, file + ", line " + std::to_string(h.line_no()), g.xcount, g.ycount);
+  g.counts_line = h.line_no();
   g.xdelta = h.value<float>("the x cell size");
   g.ydelta = h.value<float>("the y cell size");
   return g;
@@ -151,7 +152,8 @@ int cell_index(float coordinate, float origin, float delta, int count) {
 // holds its centre: hit_count for the value 1, nul_count for any other.
 void count_pixels(Store& s, recio::ListReader& reader, const std::string& file, const RasterGeometry& g,
                   Grid<std::int32_t>& nul_count, Grid<std::int32_t>& hit_count) {
-  const int rows = std::max(g.ycount, 0), cols = std::max(g.xcount, 0);
+  // Without rows no column is read.
+  const int rows = std::max(g.ycount, 0), cols = rows > 0 ? std::max(g.xcount, 0) : 0;
   std::vector<std::int32_t> row_values;
   std::vector<int> column_of;
   allocate_group("**Allocation failed for nca in non_da.f @ 57**", [&] {
@@ -251,6 +253,8 @@ void non_ca(Store& s, recio::Console& con, recio::Channels& ch) {
   recio::ListReader& reader = ch.reader(kNcaChannel);
   const RasterGeometry g = read_header(con, reader, file);
   skip_to_values(reader, file);
+  check_grid_counts(file, file + ", line " + std::to_string(g.counts_line), g.xcount, g.ycount,
+                    {.after_line = reader.source().line_no()});
   con.say(" reading the nca file ");
   count_pixels(s, reader, file, g, nul_count, hit_count);
   ch.close(kNcaChannel);

@@ -3,6 +3,7 @@
 #include "cell_areas.hpp"
 
 #include <cmath>
+#include <string>
 
 namespace zal {
 
@@ -15,6 +16,14 @@ float km_per_degree_latitude(float phi) {
 }
 float km_per_degree_longitude(float phi) {
   return 111.4172f * std::cos(phi) - 0.094f * std::cos(3.0f * phi) + 0.0002f * std::cos(5.0f * phi);
+}
+
+// A cell area is a positive finite number of square metres; `which` names the
+// cells in the message and `hint` ends it.
+void check_area(const Run& run, float area, const std::string& which, std::string_view hint) {
+  if (area > 0.0f && std::isfinite(area)) return;
+  recio::stop("map file " + std::string(run.v.fn1.trimmed()) + ": " + which + " come out with an area of " +
+              recio::real_text(area) + " square metres; a cell area must be above 0 and finite" + std::string(hint));
 }
 
 }  // namespace
@@ -55,6 +64,8 @@ void compute_cell_areas(Run& run) {
   const std::string_view c = s.coordsys.view();
   if (c.substr(0, 3) == "UTM" || c.substr(0, 9) == "CARTESIAN") {
     const float area = s.ydelta * s.xdelta;
+    check_area(run, area,
+               "cells of :xDelta " + recio::real_text(s.xdelta) + " by :yDelta " + recio::real_text(s.ydelta), "");
     const float side = std::sqrt(area);
     s.al = side;
     for (int i = 1; i <= s.ycount; ++i) {
@@ -69,9 +80,14 @@ void compute_cell_areas(Run& run) {
 
   for (int i = 1; i <= s.ycount; ++i) {
     // The latitude of the row's northern edge.
-    const float phi = (s.yorigin + static_cast<float>(i) * s.ydelta) * kDegree;
+    const float north = s.yorigin + static_cast<float>(i) * s.ydelta;
+    const float phi = north * kDegree;
     const float area =
         s.ydelta * km_per_degree_latitude(phi) * s.xdelta * km_per_degree_longitude(phi) * 1000.0f * 1000.0f;
+    // Past a pole the km per degree of longitude turn negative.
+    check_area(run, area,
+               "the cells of row " + std::to_string(i) + " (northern edge at latitude " + recio::real_text(north) + ")",
+               ": a LATLONG grid must not reach past a pole");
     const float side = std::sqrt(area);
     for (int j = 1; j <= s.xcount; ++j) {
       s.areamet(i, j) = area;

@@ -1,6 +1,7 @@
 #include "grid_blocks.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,17 @@ void read_rows(Run& run, Grid<T>& grid, const BlockSpec& spec) {
 }
 
 // K: the step of the ruler coordinates, the whole part of al/1000.
-std::int32_t ruler_step(const Store& s) { return static_cast<std::int32_t>(s.al / 1000.0f); }
+std::int64_t ruler_step(const Store& s) {
+  const float k = s.al / 1000.0f;
+  return k < 2147483648.0f ? static_cast<std::int64_t>(k) : std::numeric_limits<std::int32_t>::max();
+}
 
+// The coordinate (index - 1) * K + base. One too large for a whole number is
+// held at the largest, which every ruler field shows as asterisks anyway.
+std::int32_t ruler_coordinate(int index, std::int64_t k, std::int32_t base) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>((index - 1) * k + base, lo, hi));
+}
 
 void write_heading(Run& run, std::initializer_list<std::string_view> heading) {
   for (std::string_view h : heading) run.ch.write(channel::run_log, h);
@@ -130,8 +140,9 @@ void write_heading(Run& run, std::initializer_list<std::string_view> heading) {
 
 std::vector<std::int32_t> ruler(const Store& s, bool coordinates) {
   std::vector<std::int32_t> r(static_cast<std::size_t>(s.xcount));
-  const std::int32_t k = ruler_step(s);
-  for (int j = 1; j <= s.xcount; ++j) r[static_cast<std::size_t>(j - 1)] = coordinates ? (j - 1) * k + s.jxmin : j;
+  const std::int64_t k = ruler_step(s);
+  for (int j = 1; j <= s.xcount; ++j)
+    r[static_cast<std::size_t>(j - 1)] = coordinates ? ruler_coordinate(j, k, s.jxmin) : j;
   return r;
 }
 
@@ -157,13 +168,13 @@ void echo_rows(Run& run, std::initializer_list<std::string_view> heading, const 
   constexpr bool real = std::is_same_v<T, float>;
   const Layout ruler_layout(real ? widened("(2i4,", s.xcount, "i5") : widened("(", s.xcount + 2, "i4"));
   const Layout row_layout(real ? widened("(2i4,", s.xcount, "f5.0") : widened("(", s.xcount + 2, "i4"));
-  const std::int32_t k = ruler_step(s);
+  const std::int64_t k = ruler_step(s);
   std::string out;
   const recio::Value edge[2] = {s.xcount + 1, s.xcount + 1};
   ruler_layout.write_row(out, edge, std::span<const std::int32_t>(ruler(s, false)));
   ruler_layout.write_row(out, edge, std::span<const std::int32_t>(ruler(s, true)));
   for (int i = s.ycount; i >= 1; --i) {
-    const recio::Value lead[2] = {(i - 1) * k + s.iymin, i};
+    const recio::Value lead[2] = {ruler_coordinate(i, k, s.iymin), i};
     row_layout.write_row(out, lead, std::span<const T>(grid.row_ptr(i), static_cast<std::size_t>(s.xcount)));
     if (out.size() > (1u << 20)) {
       run.ch.write_raw(channel::run_log, out);

@@ -66,20 +66,13 @@ void read_land_cover(Run& run) {
   Console& con = run.con;
 
   con.say();
-  // Fewer than two classes in the header: one class of 100 % and an empty
-  // impervious class, with room for both.
-  const bool no_blocks = s.ntype < 1;
-  if (no_blocks) s.ntype = 1;
   allocate_class_arrays(s);
   con.say("Reading the class names as listed in the attribute list");
   con.say("of the map file:");
 
-  if (no_blocks) {
-    s.aclass_read.plane_at(1).fill(100.0f);
-  } else {
-    for (std::int32_t ii = 1; ii <= s.ntype + 1; ++ii) read_class(run, ii);
-    con.say("Finished reading the class list in the map file");
-  }
+  // The header holds at least two classes: ntype is 1 or more.
+  for (std::int32_t ii = 1; ii <= s.ntype + 1; ++ii) read_class(run, ii);
+  con.say("Finished reading the class list in the map file");
   for (int i = 0; i < 3; ++i) run.ch.write(channel::run_log, " map file read in");
 }
 

@@ -143,37 +143,40 @@ struct Keyword {
   const char* expected;
 };
 
-// Numbers of the header lines that give the counts.
-struct CountLines {
-  std::size_t cells = 0;    // the later of the :xCount and :yCount lines
-  std::size_t classes = 0;  // the :classCount line
+enum Slot { projection, coordsys, ellipsoid, datum, zone, xorigin, yorigin, xcount, ycount, xdelta, ydelta,
+            contour, impervious, classes, elevconv, slot_count };
+constexpr Keyword kKeywords[slot_count] = {
+    {":Projection", Keyword::text, "a projection word"},
+    {":CoordSys", Keyword::text, "a projection word"},
+    {":Ellipsoid", Keyword::text, "an ellipsoid word"},
+    {":Datum", Keyword::text, "a datum word"},
+    {":Zone", Keyword::text, "a zone"},
+    {":xOrigin", Keyword::real, "a number"},
+    {":yOrigin", Keyword::real, "a number"},
+    {":xCount", Keyword::integer, "a whole number"},
+    {":yCount", Keyword::integer, "a whole number"},
+    {":xDelta", Keyword::real, "a number"},
+    {":yDelta", Keyword::real, "a number"},
+    {":contourInterval", Keyword::real, "a number"},
+    {":imperviousArea", Keyword::real, "a number"},
+    {":classCount", Keyword::real, "a number"},
+    {":elevConversion", Keyword::real, "a number"},
+};
+
+// The line that gave each keyword its value (the later one of two), 0 for a
+// keyword the header lacks, and the :endHeader line.
+struct HeaderLines {
+  std::size_t of[slot_count] = {};
+  std::size_t end = 0;
+  // The later of the :xCount and :yCount lines.
+  std::size_t counts() const { return std::max(of[xcount], of[ycount]); }
 };
 
 // Reads the header keywords up to ":endHeader".
-CountLines read_keywords(Run& run, MapFile& map) {
+HeaderLines read_keywords(Run& run, MapFile& map) {
   Store& s = run.s;
   RunValues& v = run.v;
-  enum Slot { projection, coordsys, ellipsoid, datum, zone, xorigin, yorigin, xcount, ycount, xdelta, ydelta,
-              contour, impervious, classes, elevconv, slot_count };
-  static constexpr Keyword kKeywords[slot_count] = {
-      {":Projection", Keyword::text, "a projection word"},
-      {":CoordSys", Keyword::text, "a projection word"},
-      {":Ellipsoid", Keyword::text, "an ellipsoid word"},
-      {":Datum", Keyword::text, "a datum word"},
-      {":Zone", Keyword::text, "a zone"},
-      {":xOrigin", Keyword::real, "a number"},
-      {":yOrigin", Keyword::real, "a number"},
-      {":xCount", Keyword::integer, "a whole number"},
-      {":yCount", Keyword::integer, "a whole number"},
-      {":xDelta", Keyword::real, "a number"},
-      {":yDelta", Keyword::real, "a number"},
-      {":contourInterval", Keyword::real, "a number"},
-      {":imperviousArea", Keyword::real, "a number"},
-      {":classCount", Keyword::real, "a number"},
-      {":elevConversion", Keyword::real, "a number"},
-  };
-  bool seen[slot_count] = {};
-  CountLines lines;
+  HeaderLines lines;
   std::string word, text;
   const auto target = [&](int slot) -> Target {
     switch (slot) {
@@ -208,9 +211,7 @@ CountLines read_keywords(Run& run, MapFile& map) {
         recio::stop("map file " + map.name() + " line " + std::to_string(map.source().line_no()) + ": expected " +
                     kw.expected + " after " + std::string(kw.word) +
                     (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\""));
-      seen[slot] = true;
-      if (slot == xcount || slot == ycount) lines.cells = std::max(lines.cells, map.source().line_no());
-      if (slot == classes) lines.classes = map.source().line_no();
+      lines.of[slot] = map.source().line_no();
       switch (slot) {
         case projection: case coordsys: s.coordsys = text; break;
         case ellipsoid: case datum: s.datum = text; break;
@@ -219,10 +220,11 @@ CountLines read_keywords(Run& run, MapFile& map) {
       }
     }
   }
+  lines.end = map.source().line_no();
 
   // Every later step depends on the geometry and the class count.
   for (int slot : {xorigin, yorigin, xcount, ycount, xdelta, ydelta, classes}) {
-    if (!seen[slot])
+    if (lines.of[slot] == 0)
       recio::stop("map file " + map.name() + ": the header has no " + std::string(kKeywords[slot].word) +
                   " line before :endHeader");
   }
@@ -248,26 +250,40 @@ void check_projection(Run& run) {
   recio::stop("Program aborted @ 407");
 }
 
-// The counts decide the size of every grid: they must fit a cell index and the
-// file, which holds a block of values for every land-cover class besides.
-void check_counts(Run& run, const MapFile& map, const CountLines& lines) {
+// The counts decide the size of every grid: they must give a grid of at least
+// one cell, a class besides the impervious class, and stand in the file, which
+// holds seven blocks and a block for every land-cover class.
+void check_counts(Run& run, const MapFile& map, const HeaderLines& lines) {
   const Store& s = run.s;
   const float antype = run.v.antype;
   const std::string at = "map file " + map.name() + " line ";
-  if (s.xcount < 0 || s.ycount < 0)
-    recio::stop(at + std::to_string(lines.cells) + ": :xCount and :yCount must not be negative; found " +
+  if (s.xcount < 1 || s.ycount < 1)
+    recio::stop(at + std::to_string(lines.counts()) + ": :xCount and :yCount must be at least 1; found " +
                 std::to_string(s.xcount) + " and " + std::to_string(s.ycount));
-  check_grid_counts(map.name(), at + std::to_string(lines.cells), s.xcount, s.ycount);
-  if (!(std::fabs(antype) < 1.0e6f))
-    recio::stop(at + std::to_string(lines.classes) + ": :classCount must be a class count; found " +
-                std::string((FreeLine() << antype).str()));
-  const long long blocks = static_cast<long long>(antype);
-  const long long cells = static_cast<long long>(s.xcount) * s.ycount;
-  const long long limit = values_a_file_holds(map.name());
-  if (blocks > 0 && (blocks > limit || blocks * cells > limit))
-    recio::stop(at + std::to_string(lines.classes) + ": :classCount " + std::to_string(blocks) + " asks for " +
-                std::to_string(blocks) + " class blocks of " + std::to_string(cells) +
-                " cells, more values than the file can hold (at most " + std::to_string(limit) + ")");
+  if (!(antype >= 2.0f))
+    recio::stop(at + std::to_string(lines.of[classes]) + ": :classCount " + recio::real_text(antype) +
+                " gives fewer than 2 land-cover classes; a map needs at least one class besides the impervious class");
+  const std::int64_t bytes = bytes_in_file(map.name());
+  if (!(antype <= static_cast<float>(bytes)))
+    recio::stop(at + std::to_string(lines.of[classes]) + ": :classCount " + recio::real_text(antype) +
+                " asks for more class blocks than the file's " + std::to_string(bytes) +
+                " bytes can hold (a block takes a line at the least)");
+  const GridRows rows{.after_line = lines.end,
+                      .blocks = 7 + static_cast<std::int64_t>(antype),
+                      .titled = true,
+                      .fixed_columns = !run.v.free_format};
+  check_grid_counts(map.name(), at + std::to_string(lines.counts()), s.xcount, s.ycount, rows);
+}
+
+// Cell sizes are lengths (metres, or degrees for LATLONG): above 0 and finite.
+void check_cell_size(const Run& run, const MapFile& map, const HeaderLines& lines) {
+  const Store& s = run.s;
+  for (const Slot slot : {xdelta, ydelta}) {
+    const float size = slot == xdelta ? s.xdelta : s.ydelta;
+    if (size > 0.0f && std::isfinite(size)) continue;
+    recio::stop("map file " + map.name() + " line " + std::to_string(lines.of[slot]) + ": " +
+                std::string(kKeywords[slot].word) + " must be a cell size above 0; found " + recio::real_text(size));
+  }
 }
 
 void echo_header(Run& run) {
@@ -344,10 +360,11 @@ void read_map_header(Run& run) {
   allocate_hdrcomments(s);
   read_comments(run, map);
   map.source().rewind();
-  const CountLines lines = read_keywords(run, map);
+  const HeaderLines lines = read_keywords(run, map);
 
   check_projection(run);
   check_counts(run, map, lines);
+  check_cell_size(run, map, lines);
   echo_header(run);
   s.ntype = static_cast<std::int32_t>(v.antype) - 1;
 

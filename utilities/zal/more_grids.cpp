@@ -1,6 +1,7 @@
 #include "more_grids.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "drainage/fetch.hpp"
 #include "grid_blocks.hpp"
@@ -12,19 +13,30 @@ namespace {
 using recio::FreeLine;
 
 // The largest river class of the whole grid, cells outside the basin included.
-void count_river_classes(Store& s) {
+// The river-class tables hold one entry for each ranked cell, so a class above
+// na could never be held: it stops the run before nrvr sizes anything.
+void count_river_classes(Run& run) {
+  Store& s = run.s;
   for (int row = 1; row <= s.ycount; ++row)
-    for (int col = 1; col <= s.xcount; ++col) s.nrvr = std::max(s.nrvr, s.iak(row, col));
+    for (int col = 1; col <= s.xcount; ++col) {
+      const std::int32_t k = s.iak(row, col);
+      if (k > s.na)
+        recio::stop("map file " + std::string(run.v.fn1.trimmed()) + ": the river class " + std::to_string(k) +
+                    " in row " + std::to_string(row) + ", column " + std::to_string(col) + " is above " +
+                    std::to_string(s.na) + ", the number of ranked cells, which no river class may exceed");
+      s.nrvr = std::max(s.nrvr, k);
+    }
 }
 
-// The river class of every rank; a basin cell without a usable class is
-// reported and waits for Enter, the receiving cells get none.
+// The river class of every rank; a basin cell without a class (below 1; one
+// above na has stopped the run) is reported and waits for Enter, the
+// receiving cells get none.
 void assign_river_classes(Run& run) {
   Store& s = run.s;
   for (std::int32_t n = 1; n <= s.naa; ++n) {
     const auto k = static_cast<std::size_t>(n);
     s.ibn(k) = s.iak(s.yyy(k), s.xxx(k));
-    if (s.ibn(k) < 1 || s.ibn(k) > s.na) {
+    if (s.ibn(k) < 1) {
       run.con.say(FreeLine() << "iak value not defined rank=" << n << s.ibn(k));
       run.con.say("please correct the map file");
       run.con.pause("");
@@ -46,7 +58,7 @@ void read_more_grids(Run& run) {
   con.say(FreeLine() << s.xcount << s.ycount);
   read_block(run, s.iak,
              {2, 0, "(999i2)", false, " Problems reading the river class on line", false, "river class", true});
-  count_river_classes(s);
+  count_river_classes(run);
   con.say(FreeLine() << "No of river classes found in the map file =" << s.nrvr);
   con.say("This should match the number specified in the par file");
   con.say();

@@ -11,7 +11,7 @@ void run_ending(Run& run) {
     con.say(recio::FreeLine() << "No. of errors found in the map file = " << errors);
   con.say();
   if (errors != 0) {
-    for (int i = 0; i < 3; ++i) con.say("********* please check the zal_info.txt file **********");
+    for (int i = 0; i < 3; ++i) con.say(" ********* please check the zal_info.txt file **********");
     con.say();
   } else {
     con.say("new_shd.r2c has been written");
