@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "zal/run.hpp"
+#include "io/stop.hpp"
 
 namespace zal::fuzz {
 
@@ -73,11 +73,11 @@ class NullBuffer : public std::streambuf {
 std::string fixture(const std::string& relative) { return slurp(fs::path(ZAL_FIXTURES) / relative); }
 std::string example(const std::string& relative) { return slurp(fs::path(ZAL_EXAMPLES) / relative); }
 
-std::string responses(const std::string& map_name, bool nca, bool dem) {
+std::string responses(const std::string& map_name, bool nca, bool dem, const std::string& par_name) {
   std::string r;
   r += "version_#                     4\n";
   r += "map_file_name                 " + map_name + "\n";
-  r += "par_file_name                 na\n";
+  r += "par_file_name                 " + par_name + "\n";
   r += "initial                       FZ\n";
   r += "no_outlets_&_locations        0\n";
   r += "no_inlets_&_locations         0\n";
@@ -92,8 +92,11 @@ std::string responses(const std::string& map_name, bool nca, bool dem) {
   return r;
 }
 
-int run_input(const std::string& input_name, const std::uint8_t* data, std::size_t size,
-              const std::vector<Companion>& companions) {
+namespace {
+
+// Runs `steps` on the input written beside its companions.
+int run_steps(const std::string& input_name, const std::uint8_t* data, std::size_t size,
+              const std::vector<Companion>& companions, RunSteps steps) {
   const fs::path& folder = work_folder();
   clear_folder(folder);
   for (const Companion& c : companions) write_file(folder / c.name, c.text.data(), c.text.size());
@@ -103,7 +106,7 @@ int run_input(const std::string& input_name, const std::uint8_t* data, std::size
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
   std::ostringstream err;
-  const int status = run_program(in, out, err, std::nullopt, run_sequence);
+  const int status = run_program(in, out, err, std::nullopt, steps);
 
   // Every ending must be a stop with its own text: an exception that escaped
   // the steps, a run that fell off its end or an exit status of 0 with a
@@ -117,6 +120,28 @@ int run_input(const std::string& input_name, const std::uint8_t* data, std::size
     std::abort();
   }
   return 0;
+}
+
+// The caller of a library reader, and the steps that run it: a reader that
+// returns ends the run with a normal stop of its own.
+void (*reader_caller)(Run&) = nullptr;
+
+void reader_steps(Run& run, std::optional<std::string_view>) {
+  reader_caller(run);
+  recio::stop("reader returned", 0);
+}
+
+}  // namespace
+
+int run_input(const std::string& input_name, const std::uint8_t* data, std::size_t size,
+              const std::vector<Companion>& companions) {
+  return run_steps(input_name, data, size, companions, run_sequence);
+}
+
+int run_reader(const std::string& input_name, const std::uint8_t* data, std::size_t size,
+               const std::vector<Companion>& companions, void (*caller)(Run&)) {
+  reader_caller = caller;
+  return run_steps(input_name, data, size, companions, reader_steps);
 }
 
 }  // namespace zal::fuzz

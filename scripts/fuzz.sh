@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer; assertions and the library's bounds checks on)
 # and runs each for a given time:
 #   scripts/fuzz.sh [seconds] [target...]
-# Targets: map responses nca_r2s dem_r2s class_csv class_txt (default: all).
+# Targets: map responses nca_r2s dem_r2s class_csv class_txt par_csv
+# par_positional sdc (default: all).
 # At most ZAL_FUZZ_PARALLEL targets (default 3) run at once. Seed corpora are
 # built afresh from tests/fixtures/ and examples/demo/; what a target finds
 # (crash, sanitizer report, hang over 10 s, memory over 2048 MB) is kept in
@@ -12,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-all=(map responses nca_r2s dem_r2s class_csv class_txt)
+all=(map responses nca_r2s dem_r2s class_csv class_txt par_csv par_positional sdc)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 parallel=${ZAL_FUZZ_PARALLEL:-3}
@@ -60,6 +61,9 @@ seed nca_r2s "$top"/tests/fixtures/*/nca.r2s "$top"/tests/fixtures/hostile/*/nca
 seed dem_r2s "$top"/tests/fixtures/*/*.r2s "$top"/tests/fixtures/hostile/*/*.r2s
 seed class_csv "$top"/tests/fixtures/*/class_combine.csv
 seed class_txt "$top"/tests/fixtures/*/class_combine.txt
+seed par_csv "$top"/tests/fixtures/params/*.csv "$top"/tests/fixtures/legacy/*.par
+seed par_positional "$top"/tests/fixtures/legacy/*.par "$top"/tests/fixtures/params/*.csv
+seed sdc "$top"/tests/fixtures/legacy/*.sdc
 # The demo's four classes, one to one, when no fixture has a table.
 if [ -z "$(ls -A "$seeds/class_csv")" ]; then
   printf '%s\n' 'class_combine_version,2' 'from,to,old_class,new_class,name' 'a,b,1,1,forest' 'a,b,2,2,crops' \
@@ -77,7 +81,8 @@ run_target() {
   local t=$1
   local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict
   case $t in
-    map) dict=map ;; nca_r2s | dem_r2s) dict=r2s ;; responses) dict=responses ;; *) dict=class ;;
+    map) dict=map ;; nca_r2s | dem_r2s) dict=r2s ;; responses) dict=responses ;; class_*) dict=class ;;
+    par_*) dict=par ;; sdc) dict=sdc ;;
   esac
   mkdir -p "$corpus" "$findings"
   ZAL_FUZZ_TMP=$tmp "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \

@@ -54,7 +54,7 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   if (placement == Placement::when_complete) f.fp = open_temporary(name, f.temporary);
   if (f.fp == nullptr) f.fp = std::fopen(name.c_str(), "wb");
   if (f.fp == nullptr) return false;
-  f.buffer = std::make_unique<char[]>(kBufferBytes);
+  f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   std::setvbuf(f.fp, f.buffer.get(), _IOFBF, kBufferBytes);
   files_[channel] = std::move(f);
   return true;

@@ -1,5 +1,7 @@
 // LineSource: lines of the console, of a file or of a text in memory.
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <istream>
 #include <stdexcept>
 
@@ -30,7 +32,10 @@ LineSource::LineSource(const std::filesystem::path& file) : name_(file.string())
   if (!std::filesystem::is_directory(file, ec)) file_.reset(std::fopen(name_.c_str(), "rb"));
   if (!file_) throw std::runtime_error("cannot open " + name_);
   std::setvbuf(file_.get(), nullptr, _IONBF, 0);  // we read in large chunks ourselves
-  buf_.resize(kChunk);
+  // A small file gets a buffer of its own size (the buffer is zeroed when
+  // made); a file that turns out longer grows it as a long line does.
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  buf_.resize(ec || size >= kChunk ? kChunk : static_cast<std::size_t>(size) + 1);
   eof_ = false;
 }
 

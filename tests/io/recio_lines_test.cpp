@@ -1,4 +1,5 @@
-// LineSource: line ends, files larger than the read buffer, rewinding.
+// LineSource: line ends, files larger than the read buffer or growing after
+// the open, rewinding.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +78,23 @@ TEST(RecioLineSource, FileLargerThanTheBuffer) {
   // A moved source goes on where it was.
   LineSource moved = std::move(src);
   EXPECT_EQ(moved.next(), lines[1]);
+  std::filesystem::remove(file);
+}
+
+// A small file gets a buffer of its own size: text added after the open
+// still comes back whole.
+TEST(RecioLineSource, FileThatGrowsAfterItIsOpened) {
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "recio_growing_file.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "one\n";
+  }
+  LineSource src(file);
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << "two\n" << std::string(100, 'x');
+  }
+  EXPECT_EQ(all_lines(src), (std::vector<std::string>{"one", "two", std::string(100, 'x')}));
   std::filesystem::remove(file);
 }
 

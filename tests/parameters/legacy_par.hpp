@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/legacy_caller.hpp"
 #include "parameters/positional_reader.hpp"
 #include "support/harness.hpp"
 #include "support/run_zal.hpp"
@@ -23,21 +24,10 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 
 struct LegacyStore {
   explicit LegacyStore(std::string input = "") : h(std::move(input)), s(h.s) {
-    s.classcount = 4;
-    s.nrvr = 2;
-    s.na = 4;
-    s.naa = 3;
-    s.ibn.allocate(4);
-    const int classes[] = {2, 1, 2, 1};
-    for (std::size_t n = 1; n <= 4; ++n) s.ibn(n) = classes[n - 1];
+    set_up_legacy_caller(s);
     for (auto* t : {&s.flz, &s.pwr, &s.r1n, &s.r2n, &s.mndr, &s.aa2, &s.aa3, &s.aa4, &s.theta, &s.widep, &s.kcond,
-                    &s.pool, &s.rlake}) {
-      t->allocate(4);
+                    &s.pool, &s.rlake})
       (*t)(4) = 9.0f;  // the receiving cell
-    }
-    s.nsdc.allocate(4);
-    s.snocap.allocate(4);
-    s.idump.allocate(4);
     h.ch.open_write(51, "run.log");
     lines = split_lines(read_file(std::string(ZAL_FIXTURES) + "/legacy/basin.par"));
   }
