@@ -76,6 +76,10 @@ fi
 # ---- runs
 tmp=/dev/shm
 [ -d "$tmp" ] && [ -w "$tmp" ] || tmp=${TMPDIR:-/tmp}
+# The targets' working folders go in a folder of this run's own, removed at
+# the end: libFuzzer ends a timed run without the targets' clean-up.
+tmp=$(mktemp -d "$tmp/zal-fuzz-runs.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$dir/logs"
 run_target() {
   local t=$1
