@@ -67,8 +67,9 @@ struct Case {
   const char* what;
   std::string file;       // the file that is changed
   std::string text;       // its new text
-  std::string stop;       // the stop text, on standard error
-  std::string said;       // a console line naming file and line when the stop text does not; "" for none
+  std::string stop;       // the stop text, last on standard error
+  std::string said;       // a console line naming file and line when the stop text does not, also on
+                          // standard error before the stop text; "" for none
   bool nca_read = false;  // nca.r2s was read before the stop: nca.xyz is as a good run writes it
 };
 
@@ -181,7 +182,7 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
   for (const Case& c : cases) {
     const auto r = run_zal({.fixture = kFixture, .files = {{c.file, c.text}}});
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(r.err, c.stop + "\n") << c.what;
+    EXPECT_EQ(r.err, (c.said.empty() ? "" : c.said.substr(1) + "\n") + c.stop + "\n") << c.what;
     if (!c.said.empty()) {
       EXPECT_NE(r.out.find("\n" + c.said + "\n"), std::string::npos) << c.what << "\n" << r.out;
     }

@@ -46,16 +46,18 @@ recio::ReadResult end_of_file() {
   const std::int32_t number = spec.error_counts_lines ? run.s.ycount - row + 1 : row;
   run.con.say(FreeLine() << spec.error_text << number);
   if (!spec.error_note.empty()) run.con.say(spec.error_note);
+  std::string reason;
   if (r.status == recio::Status::end) {
-    run.con.say("map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) + ", in row " +
-                std::to_string(row) + " of the " + std::string(spec.what) + " block");
+    reason = "map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) + ", in row " +
+             std::to_string(row) + " of the " + std::string(spec.what) + " block";
   } else {
-    std::string detail = map.where() + ": " + std::string(r.reason());
-    if (!r.token.empty()) detail += ", found \"" + r.token + "\"";
-    run.con.say(detail + " in the " + std::string(spec.what) + " block");
+    reason = map.where() + ": " + std::string(r.reason());
+    if (!r.token.empty()) reason += ", found \"" + r.token + "\"";
+    reason += " in the " + std::string(spec.what) + " block";
   }
+  run.con.say(reason);
   run.con.say();
-  recio::stop(" Program aborted");
+  recio::stop_because(reason, " Program aborted");
 }
 
 void read_title(Run& run, const BlockSpec& spec) {

@@ -17,6 +17,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
   Run run{store, values, con, ch};
 
   std::string text;
+  std::string reason;
   int status = 1;
   try {
     steps(run, arg);
@@ -24,6 +25,7 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
   } catch (const recio::StopRun& s) {
     text = s.text;
     status = s.status;
+    reason = s.reason;
   } catch (const std::bad_alloc&) {
     text = "not enough memory for this run";
   } catch (const std::exception& e) {
@@ -38,7 +40,12 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
   }
   con.raw(text);
   con.flush();
-  if (status != 0) err << text << '\n' << std::flush;
+  if (status != 0) {
+    // The reason, when the stop text alone does not say it (the console
+    // showed it above the text), then the text.
+    if (!reason.empty()) err << reason << '\n';
+    err << text << '\n' << std::flush;
+  }
   return status;
 }
 
