@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/clock.hpp"
+#include "renumbering.hpp"
 #include "trimming.hpp"
 
 namespace zal {
@@ -81,7 +82,7 @@ void write_header(Run& run, const Window& w) {
   const bool removed = v.new_grid_count != s.na;
   const std::int32_t total = removed ? v.new_grid_count : s.na;
   line("(':TotalNumOfGrids    ',I12)", total);
-  line("(':numGridsInBasin    ',I12)", removed ? v.new_grid_count - 1 : s.naa);
+  line("(':numGridsInBasin    ',I12)", cells_draining_on(s));
   line("(':DebugGridNo        ',I12)", total / 2);
   a40("#");
   line("(A20,F15.5)", "#effective nca %    ", 100.0f * s.nca_frac);
