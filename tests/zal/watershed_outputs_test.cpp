@@ -266,6 +266,31 @@ TEST(WatershedOutputs, RankFieldsWidenWithTheCellCount) {
   }
 }
 
+// The reach frame widens like the rank frame, from the widest reach number
+// of the window: five columns below 10000, so that 1000 and 10000 side by
+// side never read as one number.
+TEST(WatershedOutputs, ReachFieldsWidenWithTheWidestReachNumber) {
+  struct Case {
+    std::int32_t west, centre;  // reach numbers at (7,4) and (7,5)
+    const char* row;            // grid row 7, window columns 2..8
+  };
+  const Case cases[] = {
+      {999, 9999, "    0    0  999 9999    0    0    0"},
+      {1000, 10000, "     0     0  1000 10000     0     0     0"},
+      {7, 100000, "      0      0      7 100000      0      0      0"},
+      {-10000, 5, "      0      0 -10000      5      0      0      0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SmallRun r;
+    r.extract();
+    r.h.s.ireach_2d(7, 4) = c.west;
+    r.h.s.ireach_2d(7, 5) = c.centre;
+    r.write();
+    EXPECT_EQ(frame(r.file("new_shd.r2c"), 11, 8)[5], c.row);
+  }
+}
+
 TEST(WatershedOutputs, LatLongHeadersAndExtents) {
   SmallRun r;
   zal::Store& s = r.h.s;

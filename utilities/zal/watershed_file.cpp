@@ -30,12 +30,21 @@ constexpr std::string_view kFixedAttributes[20] = {
     ":AttributeName 16 FetchS",    ":AttributeName 17 FetchSW",   ":AttributeName 18 FetchW",
     ":AttributeName 19 FetchNW",   ":AttributeName 20 FetchN"};
 
-// Rank and next fields: five columns, wider when the cell numbers need it,
-// so that numbers never run together.
-int rank_width(std::int32_t cells) {
-  int digits = 1;
-  for (std::int32_t c = cells; c >= 10; c /= 10) ++digits;
-  return std::max(5, digits + 1);
+// An integer field of five columns, wider when a value from `low` to `high`
+// needs it, so that a blank always stands before a number and numbers never
+// run together.
+int spaced_width(std::int32_t low, std::int32_t high) {
+  const auto width = [](std::int32_t value) {
+    int columns = value < 0 ? 2 : 1;
+    for (std::int64_t v = value < 0 ? -std::int64_t{value} : value; v >= 10; v /= 10) ++columns;
+    return columns;
+  };
+  return std::max(5, std::max(width(low), width(high)) + 1);
+}
+
+// The integer layout of a frame whose values run from `low` to `high`.
+std::string spaced_layout(std::int32_t low, std::int32_t high) {
+  return "(999I" + std::to_string(spaced_width(low, high)) + ")";
 }
 
 // A class name, blank when the class table holds no such class.
@@ -211,8 +220,14 @@ void write_frames(Run& run, const Window& w) {
   Console& con = run.con;
   FrameWriter frames(run, w);
 
-  const std::string rank_layout = "(999I" + std::to_string(rank_width(v.new_grid_count)) + ")";
-  const Layout ranks(rank_layout);
+  const Layout ranks(spaced_layout(0, v.new_grid_count));
+  std::int32_t reach_low = 0, reach_high = 0;
+  for (int i = w.row_first; i <= w.row_last; ++i)
+    for (int j = w.col_first; j <= w.col_last; ++j) {
+      reach_low = std::min(reach_low, s.ireach_2d(i, j));
+      reach_high = std::max(reach_high, s.ireach_2d(i, j));
+    }
+  const Layout reaches(spaced_layout(reach_low, reach_high));
   const Layout i5("(999I5)"), i4("(999I4)");
   const Layout e12_7("(999(' ',E12.7))"), f10_3("(999(' ',F10.3))"), f10_7("(999(' ',F10.7))");
   const Layout f8_1("(999(' ',F8.1))"), f8_0("(999(' ',F8.0))"), f10_0("(999F10.0)"), f8_3("(999(' ',F8.3))");
@@ -233,7 +248,7 @@ void write_frames(Run& run, const Window& w) {
   }
   frames.grid(s.dummy, f10_7);
   frames.grid(s.ichnl_2d, i4);
-  frames.grid(s.ireach_2d, i5);
+  frames.grid(s.ireach_2d, reaches);
   frames.grid(s.nca_use_frac ? s.frac_nca_2d : s.frac_2d, e12_7);
 
   // Fetch in metres.
