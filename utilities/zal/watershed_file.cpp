@@ -55,8 +55,9 @@ std::string_view class_name(const Store& s, int c) {
 }
 
 // Split classes must be 0 to 3 of the classes there are, with the
-// non-contributing shares read; checked before the file replaces a good one.
-void check_split_classes(Run& run) {
+// non-contributing shares read, and every class frame must have an attribute
+// number; checked before the file replaces a good one.
+void check_class_frames(Run& run) {
   const Store& s = run.s;
   const std::int32_t split = run.v.nca_classcount;
   if (split < 0 || split > 3) {
@@ -67,6 +68,15 @@ void check_split_classes(Run& run) {
     recio::stop("the answers split " + std::to_string(split) + " land-cover classes but the watershed has " +
                 std::to_string(s.ntype + 1) + ". Program aborted");
   if (split >= 1 && !s.nca.allocated()) recio::stop("nca not allocated");
+  // Attribute numbers are written in three digits (I3): class frames are
+  // numbered from 21, after the fixed attributes, up to 999.
+  const std::int32_t frames = s.ntype + 1 + split;
+  constexpr std::int32_t kMostFrames = 999 - 20;
+  if (frames > kMostFrames)
+    recio::stop("new_shd.r2c cannot number " + std::to_string(frames) + " class frames (" +
+                std::to_string(s.ntype + 1) + " land-cover classes, " + std::to_string(split) +
+                " of them split in two): its attribute numbers have three digits, so at most " +
+                std::to_string(kMostFrames) + " class frames can follow the 20 fixed attributes. Program aborted");
 }
 
 void write_header(Run& run, const Window& w) {
@@ -297,7 +307,7 @@ void write_watershed_file(Run& run) {
   con.say(FreeLine() << "No. of columns removed east side = " << v.cols_removed_east);
   con.say();
 
-  check_split_classes(run);
+  check_class_frames(run);
   if (!run.ch.open_write(channel::watershed_file, "new_shd.r2c")) {
     con.say(" Problems opening the new_shd.r2c file ");
     con.say(" Possible cause: file open or read only");
