@@ -219,25 +219,5 @@ TEST(CellChecks, AMapWithoutAReceivingCellStops) {
             std::string::npos);
 }
 
-TEST(CellChecks, AMapWithoutAnyRankedCellStopsToo) {
-  std::string map = small_map();
-  const std::size_t start = map.find("elevations\n");
-  const std::size_t end = map.find("fractions\n");
-  map.replace(start, end - start, "elevations\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
-  // Without a ranked cell no river class can be held either.
-  const std::size_t rivers = map.find("river classes\n");
-  map.replace(rivers, map.find("contour counts\n") - rivers,
-              "river classes\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
-  SmallBasin b(map);
-  up_to_bankfull(b);
-  read_bankfull(b.h.run);
-  ASSERT_EQ(b.h.s.na, 0);
-  EXPECT_EQ(stop_text([&] { check_cells(b.h.run); }), " program aborted");
-  const auto lines = b.h.lines();
-  const auto at = std::find(lines.begin(), lines.end(), " location of outlet:");
-  ASSERT_NE(at, lines.end());
-  EXPECT_EQ(at[1], "  Please see the zal.err file for error messages");  // no cell to locate
-}
-
 }  // namespace
 }  // namespace zal

@@ -144,11 +144,11 @@ TEST(ChannelParameterGrid, NoParameterFileNoGrid) {
 
 namespace {
 
-// In-process: a trimmed window on a CARTESIAN grid after a sub-watershed
-// extraction that kept 2 of 4 ranked cells.
-TEST(ChannelParameterGrid, TheWindowIsTrimmedAndDroppedCellsShowTheirValues) {
-  testing_zal::InTempDir tmp;
-  testing_zal::Harness h;
+// In-process: a trimmed window on a CARTESIAN grid of 4 ranked cells in
+// rows 3, 4, 2 and 1 of column 4, rank 4 receiving, after a sub-watershed
+// extraction that kept the first `kept` ranks, rank 1 draining to new rank
+// `next_of_1` and every other kept rank an outlet.
+void write_kept_cells(testing_zal::Harness& h, std::int32_t kept, std::int32_t next_of_1) {
   zal::Store& s = h.s;
   s.xcount = 6;
   s.ycount = 5;
@@ -162,7 +162,7 @@ TEST(ChannelParameterGrid, TheWindowIsTrimmedAndDroppedCellsShowTheirValues) {
   zal::allocate_area17(s);
   s.na = 4;
   s.naa = 3;
-  const int rows[] = {3, 4, 2, 1};  // rank 3 was dropped by the extraction; rank 4 receives
+  const int rows[] = {3, 4, 2, 1};
   for (std::size_t n = 1; n <= 4; ++n) {
     s.yyy(n) = rows[n - 1];
     s.xxx(n) = 4;
@@ -179,13 +179,23 @@ TEST(ChannelParameterGrid, TheWindowIsTrimmedAndDroppedCellsShowTheirValues) {
   h.v.cintv = 5.0f;
   h.v.aimpr = 0.25f;
   h.v.elvconv = 1.0f;
-  h.v.new_grid_count = 2;
+  h.v.new_grid_count = kept;
+  for (std::int32_t n = 1; n <= kept; ++n) s.newrank(static_cast<std::size_t>(n)) = n;
+  s.newnext(1) = next_of_1;
   h.v.rows_removed_south = 1;
   h.v.rows_removed_north = 1;
   h.v.cols_removed_west = 2;
   h.v.cols_removed_east = 1;
   zal::write_channel_parameter_grid(h.run);
   h.ch.close_all();
+}
+
+// Ranks 1 and 2 kept, 1 draining to 2, the outlet; rank 3 was dropped.
+TEST(ChannelParameterGrid, TheWindowIsTrimmedAndDroppedCellsShowTheirValues) {
+  testing_zal::InTempDir tmp;
+  testing_zal::Harness h;
+  const zal::Store& s = h.s;
+  write_kept_cells(h, 2, 2);
   const auto l = lines_of(testing_zal::read_file("new_ch_par.r2c"));
   ASSERT_EQ(l.size(), 47u + 11u * 3u);  // no ":Zone" line
   EXPECT_EQ(l[11], ":SourceFileName     basin.csv                               ");
@@ -211,6 +221,18 @@ TEST(ChannelParameterGrid, TheWindowIsTrimmedAndDroppedCellsShowTheirValues) {
   // dummy keeps the last attribute, kcond, at ranks 1..naa and 0 elsewhere.
   EXPECT_EQ(s.dummy(3, 4), 0.3f);
   EXPECT_EQ(s.dummy(1, 4), 0.0f);
+}
+
+// Ranks 1 to 3 kept with two outlets, 2 and 3 (1 drains to 3): only rank 1
+// drains on to a kept cell.
+TEST(ChannelParameterGrid, CellsInTheBasinLeaveOutEveryOutlet) {
+  testing_zal::InTempDir tmp;
+  testing_zal::Harness h;
+  write_kept_cells(h, 3, 3);
+  const auto l = lines_of(testing_zal::read_file("new_ch_par.r2c"));
+  ASSERT_GE(l.size(), 20u);
+  EXPECT_EQ(l[18], ":TotalNumOfGrids               3");
+  EXPECT_EQ(l[19], ":numGridsInBasin               1");
 }
 
 }  // namespace

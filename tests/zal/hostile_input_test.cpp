@@ -6,6 +6,7 @@
 // Every case is the fixture nca_dem with one file changed.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,57 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
     EXPECT_FALSE(r.has("new_shd.r2c")) << c.what;
     // The run log is opened with the map file, after the answers.
     EXPECT_EQ(r.has("zal_info.txt"), c.file != "zal_responses.txt") << c.what;
+  }
+}
+
+// Maps whose cells cannot form a basin: no cell lies above elevation 0, so
+// nothing is ranked (a chosen outlet or a river class must not take the
+// blame), or no ranked cell is without basin area, so the basin has no
+// receiving cell. Each stop says why on standard error.
+TEST(HostileInput, MapsWithoutRankedOrReceivingCellsStopSayingWhy) {
+  const std::string map = fixture_file("basin.map");
+  const std::string responses = fixture_file("zal_responses.txt");
+  const std::string basin_rows = "0 130 120 110 0\n0 125 100 105 0\n0 0 50 0 0\n";
+  const std::string flat = replaced(map, basin_rows, "0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
+  const std::string below = replaced(replaced(map, basin_rows, "0 -5 -5 -5 0\n0 -5 -5 -5 0\n0 0 -5 0 0\n"),
+                                     "river classes\n0 0 0 0 0\n0 1 1 1 0\n0 1 1 1 0\n0 0 1 0 0\n",
+                                     "river classes\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
+  const std::string no_rank = "map file basin.map: no cell lies above elevation 0, so no cell can be ranked; the "
+                              "cells of the basin and its receiving cell need elevations above 0. Program aborted\n";
+  // One cell of 1 km2 with classes of its own.
+  std::string single = map.substr(0, map.find("elevations\n"));
+  single = replaced(replaced(single, ":xCount 5", ":xCount 1"), ":yCount 4", ":yCount 1");
+  for (const char* block : {"elevations\n10\n", "fractions\n100\n", "directions\n4\n", "river classes\n1\n",
+                            "contour counts\n2\n", "channel counts\n1\n", "reach numbers\n0\n", "forest\n60\n",
+                            "crops\n40\n", "water\n0\n", "impervious\n0\n"})
+    single += block;
+  struct Empty {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::string err;
+  };
+  const Empty cases[] = {
+      {"every elevation 0, river classes present", {{"basin.map", flat}}, no_rank},
+      {"every elevation 0, an outlet chosen",
+       {{"basin.map", flat},
+        {"zal_responses.txt",
+         replaced(responses, "no_outlets_&_locations        0", "no_outlets_&_locations        1    3")}},
+       no_rank},
+      {"every elevation below 0, no river class", {{"basin.map", below}}, no_rank},
+      // Ranks: 130, 125, 120, 110, 105, 100 and 50 at row 1, column 3.
+      {"the receiving cell in the basin",
+       {{"basin.map", replaced(map, "0 0 0 0 0\ndirections", "0 0 100 0 0\ndirections")}},
+       "map file basin.map: no receiving cell: every ranked cell (1 to 7) has basin area, and a receiving cell needs "
+       "a basin fraction of 0; the lowest, rank 7, lies in row 1, column 3\n program aborted\n"},
+      {"a map of one cell", {{"basin.map", single}},
+       "map file basin.map: no receiving cell: every ranked cell (1 to 1) has basin area, and a receiving cell needs "
+       "a basin fraction of 0; the lowest, rank 1, lies in row 1, column 1\n program aborted\n"},
+  };
+  for (const Empty& c : cases) {
+    const auto r = run_zal({.fixture = kFixture, .files = c.files});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what << "\n" << r.out;
+    EXPECT_FALSE(r.has("new_shd.r2c")) << c.what;
   }
 }
 

@@ -344,24 +344,50 @@ TEST(MapBlocks, LatLongCellAreasDependOnTheRow) {
   EXPECT_EQ(s.al, std::sqrt(s.areamet(1, 1)));
 }
 
-// Past a pole the km per degree of longitude turn negative, and so would the
-// cell areas. Row 3 of this grid has its northern edge at 45 + 3 x 20 = 105
-// degrees: 111.4172 cos phi - 0.094 cos 3phi + 0.0002 cos 5phi = -28.90 km, so
-// its cells would cover about 20 x 111.62 x 0.5 x -28.90 km2 = -3.2e10 m2.
-// Rows 1 and 2, at 65 and 85 degrees, are sound.
-TEST(MapBlocks, LatLongGridPastAPoleStopsNamingTheRow) {
-  const std::string map =
-      ":Projection LATLONG\n:xOrigin -80.0\n:yOrigin 45.0\n:xCount 2\n:yCount 3\n:xDelta 0.5\n:yDelta 20\n"
-      ":classCount 3\n:endHeader\n"
-      "e\n1 1\n1 1\n1 1\nf\n100 100\n100 100\n100 50\nd\n0 0\n0 0\n0 0\n";
-  MapRun m(map);
-  const std::string stop = stop_text([&] { m.blocks(); });
-  const std::string head =
-      "map file small.map: the cells of row 3 (northern edge at latitude 105) come out with an area of -3226";
-  const std::string tail =
-      " square metres; a cell area must be above 0 and finite: a LATLONG grid must not reach past a pole";
-  EXPECT_EQ(stop.substr(0, head.size()), head) << stop;
-  EXPECT_NE(stop.find(tail), std::string::npos) << stop;
+// A LATLONG grid must lie between the poles. Past 270 degrees the area formula
+// turns positive again, so a grid from 280 degrees north would have areas of
+// about 80 degrees north; every row edge is tested itself. A grid that only
+// reaches a pole is named as such: at 90 degrees a degree of longitude has no
+// length (111.4172 cos phi - 0.094 cos 3phi + 0.0002 cos 5phi = 0), so its top
+// row has no area, and in single precision cos phi comes out just below 0.
+TEST(MapBlocks, LatLongGridBeyondAPoleStopsNamingTheRow) {
+  struct Case {
+    const char* geometry;  // the :yOrigin, :xDelta and :yDelta lines
+    std::string stop;      // the whole stop text, or its start when `whole` is false
+    bool whole = true;
+  };
+  const std::string past =
+      ", past a pole; every row edge of a LATLONG grid (:yOrigin + i x :yDelta) must lie between latitudes -90 and 90";
+  const Case cases[] = {
+      {":yOrigin 280\n:xDelta 1\n:yDelta 1\n", "map file small.map: row 1 has its southern edge at latitude 280" + past},
+      {":yOrigin -280\n:xDelta 1\n:yDelta 1\n", "map file small.map: row 1 has its southern edge at latitude -280" + past},
+      {":yOrigin 360\n:xDelta 1\n:yDelta 1\n", "map file small.map: row 1 has its southern edge at latitude 360" + past},
+      {":yOrigin 765\n:xDelta 1\n:yDelta 1\n", "map file small.map: row 1 has its southern edge at latitude 765" + past},
+      {":yOrigin -90.5\n:xDelta 1\n:yDelta 1\n", "map file small.map: row 1 has its southern edge at latitude -90.5" + past},
+      // Rows 1 and 2 end at 65 and 85 degrees; row 3 at 45 + 3 x 20 = 105.
+      {":yOrigin 45\n:xDelta 0.5\n:yDelta 20\n", "map file small.map: row 3 has its northern edge at latitude 105" + past},
+      {":yOrigin 88.5\n:xDelta 1\n:yDelta 1\n", "map file small.map: row 2 has its northern edge at latitude 90.5" + past},
+      // Cells of 10^20 degrees: the first row edge is already far past the pole.
+      {":yOrigin 0\n:xDelta 1e20\n:yDelta 1e20\n", "map file small.map: row 1 has its northern edge at latitude 1e+20" + past},
+      {":yOrigin 87\n:xDelta 1\n:yDelta 1\n",
+       "map file small.map: row 3 has its northern edge at latitude 90: the grid reaches the pole, where its cells come "
+       "out with an area of -",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.geometry);
+    const std::string map = std::string(":Projection LATLONG\n:xOrigin -80.0\n:xCount 2\n:yCount 3\n") + c.geometry +
+                            ":classCount 3\n:endHeader\n"
+                            "e\n1 1\n1 1\n1 1\nf\n100 100\n100 100\n100 50\nd\n0 0\n0 0\n0 0\n";
+    MapRun m(map);
+    const std::string stop = stop_text([&] { m.blocks(); });
+    if (c.whole) {
+      EXPECT_EQ(stop, c.stop);
+    } else {
+      EXPECT_EQ(stop.substr(0, c.stop.size()), c.stop);
+      EXPECT_TRUE(stop.ends_with(" square metres; a cell area must be above 0 and finite")) << stop;
+    }
+  }
 }
 
 // Cells of 10^13 m: K = 10^10 exceeds a whole number of 32 bits, and so does

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -248,6 +249,43 @@ TEST(WatershedOutputs, SplitClassChecksStopBeforeTheFileIsReplaced) {
   }
 }
 
+// Class frames carry the attribute numbers 21 up to 20 + their count, in
+// three digits: 979 frames end at 999, one more would be numbered 1000.
+TEST(WatershedOutputs, ClassFramesStopAtAttributeNumber999) {
+  struct Case {
+    std::int32_t classes, split;
+    std::string stop;  // "" when the file is written
+  };
+  const Case cases[] = {
+      {979, 0, ""},
+      {980, 0,
+       "new_shd.r2c cannot number 980 class frames (980 land-cover classes, 0 of them split in two): its attribute "
+       "numbers have three digits, so at most 979 class frames can follow the 20 fixed attributes. Program aborted"},
+      {979, 1,
+       "new_shd.r2c cannot number 980 class frames (979 land-cover classes, 1 of them split in two): its attribute "
+       "numbers have three digits, so at most 979 class frames can follow the 20 fixed attributes. Program aborted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.classes + c.split);
+    SmallRun r;
+    zal::Store& s = r.h.s;
+    s.ntype = c.classes - 1;
+    zal::allocate_class_arrays(s);
+    for (int k = 1; k <= c.classes; ++k) s.class_name[static_cast<std::size_t>(k)] = "c" + std::to_string(k);
+    r.h.v.nca_classcount = c.split;
+    s.nca.allocate(s.ycount, s.xcount);
+    r.extract();
+    zal::write_listings(r.h.run);
+    EXPECT_EQ(stop_text([&] { zal::write_watershed_file(r.h.run); }), c.stop);
+    r.h.ch.close_all();
+    EXPECT_EQ(std::filesystem::exists(r.tmp.path() / "new_shd.r2c"), c.stop.empty());
+    if (c.stop.empty()) {
+      const auto header = lines_of(r.file("new_shd.r2c"));
+      EXPECT_NE(std::find(header.begin(), header.end(), ":AttributeName999 c979                "), header.end());
+    }
+  }
+}
+
 TEST(WatershedOutputs, RankFieldsWidenWithTheCellCount) {
   struct Case {
     std::int32_t cells;
@@ -263,6 +301,31 @@ TEST(WatershedOutputs, RankFieldsWidenWithTheCellCount) {
     const auto rows = frame(r.file("new_shd.r2c"), 1, 8);
     EXPECT_EQ(rows[2].size(), 7 * c.width) << c.cells;
     EXPECT_EQ(rows[2].substr(3 * c.width, c.width), std::string(c.width - 2, ' ') + "13") << c.cells;
+  }
+}
+
+// The reach frame widens like the rank frame, from the widest reach number
+// of the window: five columns below 10000, so that 1000 and 10000 side by
+// side never read as one number.
+TEST(WatershedOutputs, ReachFieldsWidenWithTheWidestReachNumber) {
+  struct Case {
+    std::int32_t west, centre;  // reach numbers at (7,4) and (7,5)
+    const char* row;            // grid row 7, window columns 2..8
+  };
+  const Case cases[] = {
+      {999, 9999, "    0    0  999 9999    0    0    0"},
+      {1000, 10000, "     0     0  1000 10000     0     0     0"},
+      {7, 100000, "      0      0      7 100000      0      0      0"},
+      {-10000, 5, "      0      0 -10000      5      0      0      0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SmallRun r;
+    r.extract();
+    r.h.s.ireach_2d(7, 4) = c.west;
+    r.h.s.ireach_2d(7, 5) = c.centre;
+    r.write();
+    EXPECT_EQ(frame(r.file("new_shd.r2c"), 11, 8)[5], c.row);
   }
 }
 

@@ -18,12 +18,26 @@ float km_per_degree_longitude(float phi) {
   return 111.4172f * std::cos(phi) - 0.094f * std::cos(3.0f * phi) + 0.0002f * std::cos(5.0f * phi);
 }
 
+std::string map_name(const Run& run) { return "map file " + std::string(run.v.fn1.trimmed()); }
+
 // A cell area is a positive finite number of square metres; `which` names the
-// cells in the message and `hint` ends it.
-void check_area(const Run& run, float area, const std::string& which, std::string_view hint) {
+// cells in the message.
+void check_area(const Run& run, float area, const std::string& which) {
   if (area > 0.0f && std::isfinite(area)) return;
-  recio::stop("map file " + std::string(run.v.fn1.trimmed()) + ": " + which + " come out with an area of " +
-              recio::real_text(area) + " square metres; a cell area must be above 0 and finite" + std::string(hint));
+  recio::stop(map_name(run) + ": " + which + " come out with an area of " + recio::real_text(area) +
+              " square metres; a cell area must be above 0 and finite");
+}
+
+// Every row edge of a LATLONG grid lies between the poles. Beyond a pole the
+// area formula turns positive again past 270 degrees, so the sign of an area
+// does not show it; the edges are tested themselves. `edge` is "southern" or
+// "northern".
+void check_latitude(const Run& run, int row, std::string_view edge, float latitude) {
+  if (latitude >= -90.0f && latitude <= 90.0f) return;
+  recio::stop(map_name(run) + ": row " + std::to_string(row) + " has its " + std::string(edge) + " edge at latitude " +
+              recio::real_text(latitude) +
+              ", past a pole; every row edge of a LATLONG grid (:yOrigin + i x :yDelta) must lie between latitudes "
+              "-90 and 90");
 }
 
 }  // namespace
@@ -64,8 +78,7 @@ void compute_cell_areas(Run& run) {
   const std::string_view c = s.coordsys.view();
   if (c.substr(0, 3) == "UTM" || c.substr(0, 9) == "CARTESIAN") {
     const float area = s.ydelta * s.xdelta;
-    check_area(run, area,
-               "cells of :xDelta " + recio::real_text(s.xdelta) + " by :yDelta " + recio::real_text(s.ydelta), "");
+    check_area(run, area, "cells of :xDelta " + recio::real_text(s.xdelta) + " by :yDelta " + recio::real_text(s.ydelta));
     const float side = std::sqrt(area);
     s.al = side;
     for (int i = 1; i <= s.ycount; ++i) {
@@ -78,16 +91,18 @@ void compute_cell_areas(Run& run) {
     return;
   }
 
+  check_latitude(run, 1, "southern", s.yorigin);
   for (int i = 1; i <= s.ycount; ++i) {
-    // The latitude of the row's northern edge.
+    // The area is taken at the latitude of the row's northern edge.
     const float north = s.yorigin + static_cast<float>(i) * s.ydelta;
+    check_latitude(run, i, "northern", north);
     const float phi = north * kDegree;
     const float area =
         s.ydelta * km_per_degree_latitude(phi) * s.xdelta * km_per_degree_longitude(phi) * 1000.0f * 1000.0f;
-    // Past a pole the km per degree of longitude turn negative.
-    check_area(run, area,
-               "the cells of row " + std::to_string(i) + " (northern edge at latitude " + recio::real_text(north) + ")",
-               ": a LATLONG grid must not reach past a pole");
+    // At a pole a degree of longitude has no length.
+    const std::string where = std::abs(north) == 90.0f ? ": the grid reaches the pole, where its cells" : "; its cells";
+    check_area(run, area, "row " + std::to_string(i) + " has its northern edge at latitude " + recio::real_text(north) +
+                              where);
     const float side = std::sqrt(area);
     for (int j = 1; j <= s.xcount; ++j) {
       s.areamet(i, j) = area;

@@ -74,6 +74,9 @@ void check_codes(Run& run, std::int32_t n, std::int32_t i, std::int32_t j) {
 [[noreturn]] void no_receiving_cell(Run& run) {
   const Store& s = run.s;
   Console& con = run.con;
+  const std::int32_t n = s.na;
+  const std::int32_t i = s.yyy(static_cast<std::size_t>(n));
+  const std::int32_t j = s.xxx(static_cast<std::size_t>(n));
   con.say("fatal error - outlet elements have not been");
   con.say("properly designated");
   con.say("set frac of the recieving element = 0");
@@ -84,20 +87,20 @@ void check_codes(Run& run, std::int32_t n, std::int32_t i, std::int32_t j) {
   log(run, Layout("(' set frac of the recieving element = 0'//)").format());
   log(run, (FreeLine() << "elevation of the receiving grid must be > 0.0").str());
   log(run, Layout("(' location of outlet:')").format());
-  if (s.na >= 1) {
-    const std::int32_t n = s.na;
-    const std::int32_t i = s.yyy(static_cast<std::size_t>(n));
-    const std::int32_t j = s.xxx(static_cast<std::size_t>(n));
-    con.say(FreeLine() << n);
-    con.say(FreeLine() << i << s.yorigin + static_cast<float>(i) * s.ydelta);
-    con.say(FreeLine() << j << s.xorigin + static_cast<float>(j) * s.xdelta);
-    log(run, Layout("(' grid number  ',i5)").format(n));
-    log(run, Layout("(' row number   ',i5)").format(i));
-    log(run, Layout("(' column number',i5)").format(j));
-  }
+  con.say(FreeLine() << n);
+  con.say(FreeLine() << i << s.yorigin + static_cast<float>(i) * s.ydelta);
+  con.say(FreeLine() << j << s.xorigin + static_cast<float>(j) * s.xdelta);
+  log(run, Layout("(' grid number  ',i5)").format(n));
+  log(run, Layout("(' row number   ',i5)").format(i));
+  log(run, Layout("(' column number',i5)").format(j));
+  const std::string reason = "map file " + std::string(run.v.fn1.trimmed()) +
+                             ": no receiving cell: every ranked cell (1 to " + std::to_string(n) +
+                             ") has basin area, and a receiving cell needs a basin fraction of 0; the lowest, rank " +
+                             std::to_string(n) + ", lies in row " + std::to_string(i) + ", column " + std::to_string(j);
+  con.say(reason);
   con.say(" Please see the zal.err file for error messages");
   con.say();
-  recio::stop(" program aborted");
+  recio::stop_because(reason, " program aborted");
 }
 
 }  // namespace
@@ -122,9 +125,6 @@ void check_cells(Run& run) {
       s.errflg = 1;
     }
   }
-  // An empty watershed has no receiving cell either.
-  if (s.na == 0) no_receiving_cell(run);
-
   if (s.errflg == 1) {
     con.say();
     con.say("These can be fatal errors  <<<<<<<<<<<<<<<<<<<<<<<<<<<");

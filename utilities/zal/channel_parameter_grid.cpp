@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/clock.hpp"
+#include "renumbering.hpp"
 #include "trimming.hpp"
 
 namespace zal {
@@ -56,7 +57,7 @@ std::string header(const Run& run, const Window& w) {
   line("(':ElevConversion     ',F12.3)", v.elvconv);
   const bool removed = v.new_grid_count != s.na;
   line("(':TotalNumOfGrids    ',I12)", removed ? v.new_grid_count : s.na);
-  line("(':numGridsInBasin    ',I12)", removed ? v.new_grid_count - 1 : s.naa);
+  line("(':numGridsInBasin    ',I12)", cells_draining_on(s));
   line("(':DebugGridNo        ',I12)", s.na / 2);
   a40("#");
   a40("#");

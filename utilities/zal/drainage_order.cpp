@@ -1,6 +1,7 @@
 #include "drainage_order.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "drainage/arrange.hpp"
 #include "drainage/grade.hpp"
@@ -34,12 +35,23 @@ void apply_non_contributing_share(Run& run) {
     }
 }
 
+// Only cells above elevation 0 are ranked; without one, every later step
+// (outlets, river classes, the receiving cell) would fault a map whose only
+// fault is its elevations.
+void check_ranked_cells(const Run& run) {
+  if (run.s.na > 0) return;
+  recio::stop("map file " + std::string(run.v.fn1.trimmed()) +
+              ": no cell lies above elevation 0, so no cell can be ranked; the cells of the basin and its receiving "
+              "cell need elevations above 0. Program aborted");
+}
+
 }  // namespace
 
 void order_drainage(Run& run) {
   apply_non_contributing_share(run);
   aggregate_terrain(run);
   arrange(run.s, run.con);
+  check_ranked_cells(run);
   grade(run.s, run.ch, run.v.slopemin, run.v.no_errors);
 }
 

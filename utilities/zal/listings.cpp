@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/clock.hpp"
+#include "renumbering.hpp"
 #include "trimming.hpp"
 
 namespace zal {
@@ -24,8 +25,7 @@ struct Counts {
 };
 
 Counts listing_counts(const Store& s, const RunValues& v) {
-  if (v.new_grid_count == s.na) return {s.na, s.naa};
-  return {v.new_grid_count, v.new_grid_count - 1};
+  return {v.new_grid_count, cells_draining_on(s)};
 }
 
 void new_format_header(Run& run, const Window& w) {

@@ -33,6 +33,15 @@ class OldRanks {
   std::vector<std::int32_t> old_;
 };
 
+// The kept cells that drain on to another kept cell: every kept cell less the
+// outlets and kept receiving cells, whose newnext is 0 (one of each sub-basin
+// at the least). newnext is 0 for every dropped cell as well.
+inline std::int32_t cells_draining_on(const Store& s) {
+  std::int32_t count = 0;
+  for (std::int32_t n = 1; n <= s.na; ++n) count += s.newnext(static_cast<std::size_t>(n)) != 0;
+  return count;
+}
+
 // Centre of a column or row of the full grid, measured from the map header's
 // origin (not the trimmed window's), in single precision.
 inline float centre_x(const Store& s, std::int32_t column) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/clock.hpp"
+#include "renumbering.hpp"
 #include "trimming.hpp"
 
 namespace zal {
@@ -29,12 +30,21 @@ constexpr std::string_view kFixedAttributes[20] = {
     ":AttributeName 16 FetchS",    ":AttributeName 17 FetchSW",   ":AttributeName 18 FetchW",
     ":AttributeName 19 FetchNW",   ":AttributeName 20 FetchN"};
 
-// Rank and next fields: five columns, wider when the cell numbers need it,
-// so that numbers never run together.
-int rank_width(std::int32_t cells) {
-  int digits = 1;
-  for (std::int32_t c = cells; c >= 10; c /= 10) ++digits;
-  return std::max(5, digits + 1);
+// An integer field of five columns, wider when a value from `low` to `high`
+// needs it, so that a blank always stands before a number and numbers never
+// run together.
+int spaced_width(std::int32_t low, std::int32_t high) {
+  const auto width = [](std::int32_t value) {
+    int columns = value < 0 ? 2 : 1;
+    for (std::int64_t v = value < 0 ? -std::int64_t{value} : value; v >= 10; v /= 10) ++columns;
+    return columns;
+  };
+  return std::max(5, std::max(width(low), width(high)) + 1);
+}
+
+// The integer layout of a frame whose values run from `low` to `high`.
+std::string spaced_layout(std::int32_t low, std::int32_t high) {
+  return "(999I" + std::to_string(spaced_width(low, high)) + ")";
 }
 
 // A class name, blank when the class table holds no such class.
@@ -45,8 +55,9 @@ std::string_view class_name(const Store& s, int c) {
 }
 
 // Split classes must be 0 to 3 of the classes there are, with the
-// non-contributing shares read; checked before the file replaces a good one.
-void check_split_classes(Run& run) {
+// non-contributing shares read, and every class frame must have an attribute
+// number; checked before the file replaces a good one.
+void check_class_frames(Run& run) {
   const Store& s = run.s;
   const std::int32_t split = run.v.nca_classcount;
   if (split < 0 || split > 3) {
@@ -57,6 +68,15 @@ void check_split_classes(Run& run) {
     recio::stop("the answers split " + std::to_string(split) + " land-cover classes but the watershed has " +
                 std::to_string(s.ntype + 1) + ". Program aborted");
   if (split >= 1 && !s.nca.allocated()) recio::stop("nca not allocated");
+  // Attribute numbers are written in three digits (I3): class frames are
+  // numbered from 21, after the fixed attributes, up to 999.
+  const std::int32_t frames = s.ntype + 1 + split;
+  constexpr std::int32_t kMostFrames = 999 - 20;
+  if (frames > kMostFrames)
+    recio::stop("new_shd.r2c cannot number " + std::to_string(frames) + " class frames (" +
+                std::to_string(s.ntype + 1) + " land-cover classes, " + std::to_string(split) +
+                " of them split in two): its attribute numbers have three digits, so at most " +
+                std::to_string(kMostFrames) + " class frames can follow the 20 fixed attributes. Program aborted");
 }
 
 void write_header(Run& run, const Window& w) {
@@ -81,7 +101,7 @@ void write_header(Run& run, const Window& w) {
   const bool removed = v.new_grid_count != s.na;
   const std::int32_t total = removed ? v.new_grid_count : s.na;
   line("(':TotalNumOfGrids    ',I12)", total);
-  line("(':numGridsInBasin    ',I12)", removed ? v.new_grid_count - 1 : s.naa);
+  line("(':numGridsInBasin    ',I12)", cells_draining_on(s));
   line("(':DebugGridNo        ',I12)", total / 2);
   a40("#");
   line("(A20,F15.5)", "#effective nca %    ", 100.0f * s.nca_frac);
@@ -210,8 +230,14 @@ void write_frames(Run& run, const Window& w) {
   Console& con = run.con;
   FrameWriter frames(run, w);
 
-  const std::string rank_layout = "(999I" + std::to_string(rank_width(v.new_grid_count)) + ")";
-  const Layout ranks(rank_layout);
+  const Layout ranks(spaced_layout(0, v.new_grid_count));
+  std::int32_t reach_low = 0, reach_high = 0;
+  for (int i = w.row_first; i <= w.row_last; ++i)
+    for (int j = w.col_first; j <= w.col_last; ++j) {
+      reach_low = std::min(reach_low, s.ireach_2d(i, j));
+      reach_high = std::max(reach_high, s.ireach_2d(i, j));
+    }
+  const Layout reaches(spaced_layout(reach_low, reach_high));
   const Layout i5("(999I5)"), i4("(999I4)");
   const Layout e12_7("(999(' ',E12.7))"), f10_3("(999(' ',F10.3))"), f10_7("(999(' ',F10.7))");
   const Layout f8_1("(999(' ',F8.1))"), f8_0("(999(' ',F8.0))"), f10_0("(999F10.0)"), f8_3("(999(' ',F8.3))");
@@ -232,7 +258,7 @@ void write_frames(Run& run, const Window& w) {
   }
   frames.grid(s.dummy, f10_7);
   frames.grid(s.ichnl_2d, i4);
-  frames.grid(s.ireach_2d, i5);
+  frames.grid(s.ireach_2d, reaches);
   frames.grid(s.nca_use_frac ? s.frac_nca_2d : s.frac_2d, e12_7);
 
   // Fetch in metres.
@@ -281,7 +307,7 @@ void write_watershed_file(Run& run) {
   con.say(FreeLine() << "No. of columns removed east side = " << v.cols_removed_east);
   con.say();
 
-  check_split_classes(run);
+  check_class_frames(run);
   if (!run.ch.open_write(channel::watershed_file, "new_shd.r2c")) {
     con.say(" Problems opening the new_shd.r2c file ");
     con.say(" Possible cause: file open or read only");

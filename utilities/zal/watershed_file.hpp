@@ -8,7 +8,9 @@ namespace zal {
 // way it asks whether non-positive channel slopes of basin cells may be set to
 // the minimum slope, puts the internal slopes (sl1) into dummy, and turns the
 // window's fetch into metres (times al). Expects the listings written (sl1,
-// the fold at reach cells) and the cells outside the basin cleared.
+// the fold at reach cells) and the cells outside the basin cleared. Split
+// classes it cannot write, or more class frames than three-digit attribute
+// numbers count, stop the run before the file is opened.
 void write_watershed_file(Run& run);
 
 }  // namespace zal
