@@ -316,6 +316,14 @@ inline ReadResult read_list(std::string_view line, std::initializer_list<Target>
 ReadResult read_list_floats(std::string_view line, std::span<float> values);
 ReadResult read_list_ints(std::string_view line, std::span<std::int32_t> values);
 
+// Texts written for a free-format read to take back. A text needs quotes when
+// a read might not take it back bare as the same one word: it is empty, holds
+// a blank, tab, comma, slash or apostrophe (every apostrophe, to be safe),
+// begins with a double quote, or begins like a repeat count ("2*x"). quoted()
+// puts it between apostrophes, inner apostrophes doubled.
+bool needs_quotes(std::string_view text);
+std::string quoted(std::string_view text);
+
 // Fixed-column reading with I, F (E, G), A and X descriptors, repeat counts and
 // groups. A field is its own w columns; blanks in a numeric field are ignored
 // and a blank field (also one past the end of a short line) reads as 0. Without

@@ -650,6 +650,23 @@ ReadResult read_list_ints(std::string_view line, std::span<std::int32_t> values)
   return ListScan(nullptr, line, scratch).read(IntSink{values});
 }
 
+bool needs_quotes(std::string_view text) {
+  if (text.empty() || text.front() == '"' || text.find_first_of(" \t,/'") != std::string_view::npos) return true;
+  std::size_t digits = 0;
+  while (digits < text.size() && is_digit(text[digits])) ++digits;
+  return digits > 0 && digits < text.size() && text[digits] == '*';
+}
+
+std::string quoted(std::string_view text) {
+  std::string out(1, '\'');
+  for (const char c : text) {
+    out += c;
+    if (c == '\'') out += c;
+  }
+  out += '\'';
+  return out;
+}
+
 ReadResult read_fixed(std::string_view line, const Layout& layout, std::span<const Target> targets) {
   const FixedTargets sink{targets};
   return FixedScan(line, nullptr, sink).read(layout);

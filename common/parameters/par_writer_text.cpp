@@ -5,22 +5,6 @@
 
 namespace zal::parwrite {
 
-namespace {
-
-// True when the keyword reader might not take `name` back as one bare word:
-// a blank, comma or slash ends a word, a leading apostrophe or double quote
-// opens a quoted text (every name with an apostrophe is quoted, to be safe),
-// and "2*x" reads as a repeat count.
-bool needs_quotes(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.front() == '"' || name.find_first_of(" \t,/'") != std::string_view::npos) return true;
-  std::size_t digits = 0;
-  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
-  return digits > 0 && digits < name.size() && name[digits] == '*';
-}
-
-}  // namespace
-
 void echo_heading(const Store& s, recio::Channels& ch) {
   ch.write(kRunLog, "");
   const FileName name = s.fln.size() > 2 ? s.fln[2] : FileName{};
@@ -30,19 +14,13 @@ void echo_heading(const Store& s, recio::Channels& ch) {
 
 void put_name(std::string& out, const Text10& name) {
   const std::string_view text = name.trimmed();
-  if (!needs_quotes(text)) {
+  if (text.empty() || !recio::needs_quotes(text)) {
     out += name.view();
     return;
   }
-  const std::size_t start = out.size();
-  out += '\'';
-  for (const char c : text) {
-    out += c;
-    if (c == '\'') out += c;
-  }
-  out += '\'';
-  const std::size_t written = out.size() - start;
-  if (written < Text10::size()) out.append(Text10::size() - written, ' ');
+  const std::string field = recio::quoted(text);
+  out += field;
+  if (field.size() < Text10::size()) out.append(Text10::size() - field.size(), ' ');
 }
 
 std::int32_t itype_of(float itype_real, std::string_view writer) {

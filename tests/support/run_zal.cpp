@@ -25,6 +25,16 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
+std::string mask_dates(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(":CreationDate", 0) == 0 || line.rfind(":Created", 0) == 0) line = line.substr(0, 20) + "<date>";
+    out += line + '\n';
+  }
+  return out;
+}
+
 const std::string& RunResult::file(const std::string& name) const {
   auto it = files.find(name);
   if (it == files.end()) throw std::runtime_error("the run left no file " + name);
@@ -41,6 +51,7 @@ std::vector<std::string> RunResult::lines() const {
 namespace {
 
 void write_file(const fs::path& p, const std::string& content) {
+  fs::create_directories(p.parent_path());
   std::ofstream o(p, std::ios::binary);
   o << content;
   if (!o) throw std::runtime_error("cannot write " + p.string());

@@ -11,7 +11,7 @@ namespace testing_zal {
 
 struct RunSpec {
   std::string fixture{};                       // folder to copy: absolute, or under tests/fixtures; "" for none
-  std::map<std::string, std::string> files{};  // more files: name -> content
+  std::map<std::string, std::string> files{};  // more files: name (may hold folders) -> content
   std::string input{};                         // standard input
   std::vector<std::string> args{};             // command-line arguments
   std::size_t file_size_limit = 0;             // bytes any file may grow to, as on a full disk; 0 for none
@@ -30,6 +30,10 @@ struct RunResult {
 };
 
 RunResult run_zal(const RunSpec& spec);
+
+// The text with its creation-date lines (":CreationDate", ":Created")
+// masked: they differ from run to run.
+std::string mask_dates(const std::string& text);
 
 // Reads a whole file; fails the test when it cannot be read.
 std::string read_file(const std::string& path);

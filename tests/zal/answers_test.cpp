@@ -115,6 +115,32 @@ TEST(Answers, RanksOfEightDigitsKeepABlankBeforeThemAndReadBack) {
   EXPECT_EQ(read_back.s.inletgrid[0], 10000000);
 }
 
+TEST(Answers, AnswersThatWouldNotReadBackAreQuotedOrWidened) {
+  InTempDir tmp;
+  write_text("nca.r2s", "");
+  // A map name with a blank, a parameter file taken as none, initials with an
+  // apostrophe, comma and blank, a split below the seventh decimal, a slope
+  // too wide for f12.7, an nca choice too wide for i5, an empty letter.
+  Harness h("'my basin.map'\nnone\n'O''Neil, J.'\n0\n0\n0.00000004\n1\n10000\ny\n123456\n,\n");
+  read_answers(h.run);
+  EXPECT_EQ(h.s.grid_header.written_by.trimmed(), "O'Neil, J.");
+  EXPECT_EQ(read_file("zal_responses.txt"),
+            "version_#                     4\n"
+            "map_file_name                 'my basin.map'                          \n"
+            "par_file_name                 na                                      \n"
+            "initial                       'O''Neil, J.'                           \n"
+            "no_outlets_&_locations        0\n"
+            "no_inlets_&_locations         0\n"
+            "wetland_split_%                      4e-08\n"
+            "split_type_1~2                1\n"
+            "min_allowed_slope                    10000\n"
+            "adjust_frac_y|n               y\n"
+            "nca_choice_1|2             123456\n"
+            "%_to_use(choice_1)               0.0000000\n"
+            "nca_classes(1-3)(choice_2)    0\n"
+            "create_max|mean.r2c_y~n       ' '\n");
+}
+
 TEST(Answers, OldFormatFileIsReplacedAfterTheQuestions) {
   InTempDir tmp;
   write_text("zal_responses.txt", "zalm.map\nna\n");

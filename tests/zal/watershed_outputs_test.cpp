@@ -19,21 +19,11 @@ namespace {
 
 using testing_zal::Harness;
 using testing_zal::InTempDir;
+using testing_zal::mask_dates;
 using testing_zal::read_file;
 using testing_zal::stop_text;
 
 const std::string kFixtures = std::string(ZAL_FIXTURES) + "/small_basin/";
-
-// The creation-date lines differ from run to run.
-std::string mask_dates(const std::string& text) {
-  std::istringstream in(text);
-  std::string out;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(":CreationDate", 0) == 0 || line.rfind(":Created", 0) == 0) line = line.substr(0, 20) + "<date>";
-    out += line + '\n';
-  }
-  return out;
-}
 
 struct SmallRun {
   InTempDir tmp;

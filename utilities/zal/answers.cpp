@@ -41,10 +41,46 @@ std::string_view key30(const char* key) {
   return k.view();
 }
 
-// A file name in a 40-column field; a longer name is written whole.
-std::string name_record(const char* key, const FileName& name) {
-  if (name.trimmed().size() <= 40) return Layout("(a30,a40)").format(key30(key), name.view());
-  return Layout("(a30,a)").format(key30(key), name.trimmed());
+// A text after its key, left-justified in `width` columns (a30,aW); a longer
+// one is written whole. A text the read path might not take back bare (a
+// blank, comma, slash or apostrophe in it, or nothing at all: see
+// recio::needs_quotes) is written quoted.
+std::string text_record(const char* key, std::string_view text, std::size_t width) {
+  std::string field = recio::needs_quotes(text) ? recio::quoted(text) : std::string(text);
+  if (field.size() < width) field.resize(width, ' ');
+  return Layout("(a30,a)").format(key30(key), field);
+}
+
+// True when `record`, read as the read path reads it (the key as its first
+// word, then the value in free format), gives `value` back.
+template <class T>
+bool reads_back(std::string_view record, const char* key, T value) {
+  const std::size_t end = record.find_first_of(" \t,");
+  if (end == std::string_view::npos || record.substr(0, end) != key) return false;
+  T back{};
+  return recio::read_list(record.substr(end), {&back}) && back == value;
+}
+
+// A real in (a30,f12.7). A value that would not read back the same (asterisks
+// when it is too wide, or digits past the seventh decimal lost: a split of
+// 4e-08 would come back as 0) is written with the digits it needs,
+// right-justified in the same 12 columns or longer.
+std::string real_record(const char* key, float value) {
+  std::string record = Layout("(a30,f12.7)").format(key30(key), value);
+  if (reads_back(record, key, value)) return record;
+  std::string text = recio::real_text(value);
+  if (text.size() < 12) text.insert(0, 12 - text.size(), ' ');
+  return Layout("(a30,a)").format(key30(key), text);
+}
+
+// A count in (a26,i5); one that would not read back (asterisks, or five
+// digits against a key of 26 characters) widens its field to keep a blank
+// before it.
+std::string count_record(const char* key, std::int32_t value) {
+  std::string record = Layout("(a26,i5)").format(key30(key), value);
+  if (reads_back(record, key, value)) return record;
+  const std::string width = std::to_string(std::to_string(value).size() + 1);
+  return Layout("(a26,i" + width + ")").format(key30(key), value);
 }
 
 // A count and its ranks in fields of 8 columns, (a23,<n+1>i8). A rank of 8 or
@@ -65,10 +101,12 @@ std::vector<std::string> responses_records(const Run& run, const char* split_key
   const Store& s = run.s;
   const RunValues& v = run.v;
   std::vector<std::string> r;
-  r.push_back(Layout("(a26,i5)").format(key30(kKeys[kVersion]), std::int32_t{4}));
-  r.push_back(name_record(kKeys[kMap], v.fn1));
-  r.push_back(name_record(kKeys[kPar], s.fln[2]));
-  r.push_back(Layout("(a30,a40)").format(key30(kKeys[kInitial]), s.grid_header.written_by.view()));
+  r.push_back(count_record(kKeys[kVersion], 4));
+  r.push_back(text_record(kKeys[kMap], v.fn1.trimmed(), 40));
+  // Any parameter-file name that begins with "n" is taken as none; the read
+  // path knows none only as "na".
+  r.push_back(text_record(kKeys[kPar], s.fln[2][0] == 'n' ? "na" : s.fln[2].trimmed(), 40));
+  r.push_back(text_record(kKeys[kInitial], s.grid_header.written_by.trimmed(), 40));
 
   std::vector<std::int32_t> outlets{v.no_outlets};
   for (int i = 1; i <= v.no_outlets; ++i) outlets.push_back(s.lastgrid(static_cast<std::size_t>(i)));
@@ -77,19 +115,17 @@ std::vector<std::string> responses_records(const Run& run, const char* split_key
   for (int i = 0; i < v.no_inlets; ++i) inlets.push_back(s.inletgrid[static_cast<std::size_t>(i)]);
   r.push_back(list_record(kKeys[kInlets], inlets));
 
-  const Layout real("(a30,f12.7)");
-  const Layout letter("(a30,a1)");
-  const Layout count("(a26,i5)");
+  const auto letter = [](const char* key, const char& c) { return text_record(key, std::string_view(&c, 1), 1); };
   // An option never asked (no wetland split) is stored as the default "2".
   const char split_type = s.split_type == ' ' ? '2' : s.split_type;
-  r.push_back(real.format(key30(kKeys[kSplit]), v.split));
-  r.push_back(letter.format(key30(split_key), std::string_view(&split_type, 1)));
-  r.push_back(real.format(key30(kKeys[kSlope]), v.slopemin));
-  r.push_back(letter.format(key30(kKeys[kAdjust]), std::string_view(&s.adjust_frac, 1)));
-  r.push_back(count.format(key30(kKeys[kNcaChoice]), v.nca_choice));
-  r.push_back(real.format(key30(kKeys[kNcaUse]), v.nca_use));
-  r.push_back(count.format(key30(kKeys[kNcaClasses]), v.nca_classcount));
-  r.push_back(letter.format(key30(kKeys[kElevMeans]), std::string_view(&s.create_elev_means, 1)));
+  r.push_back(real_record(kKeys[kSplit], v.split));
+  r.push_back(letter(split_key, split_type));
+  r.push_back(real_record(kKeys[kSlope], v.slopemin));
+  r.push_back(letter(kKeys[kAdjust], s.adjust_frac));
+  r.push_back(count_record(kKeys[kNcaChoice], v.nca_choice));
+  r.push_back(real_record(kKeys[kNcaUse], v.nca_use));
+  r.push_back(count_record(kKeys[kNcaClasses], v.nca_classcount));
+  r.push_back(letter(kKeys[kElevMeans], s.create_elev_means));
   return r;
 }
 
