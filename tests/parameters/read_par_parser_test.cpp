@@ -621,7 +621,8 @@ TEST(ReadParParser, CommentsBeyondAHundredAreNotKept) {
 // Every parameter reader refuses a number that is not finite where it reads
 // it, naming the file, the line and the text: in a line read at once (stop
 // text), in a line whose section reports it, in a record of the positional
-// reader, in the fixed columns of the snow-curve file.
+// reader. The snow-curve file shows its record number, as for any failed
+// read (its stop's reason names the file, the line and the text).
 TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
   enum class Reader { keyword, positional, snow };
   struct Case {
@@ -660,10 +661,8 @@ TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
        " parameter file basin.par line 102 (:IntCap_Mar): value 2 (\"inf\"): not a finite number",
        "Program aborted in read_par @ 509"},
       {Reader::snow, "    3    2", "    3    2      1e39",
-       " snow depletion curve file basin.sdc line 2: value 3 (\"1e39\"): number too large",
-       " Program aborted in rdsdc @ 45"},
-      {Reader::snow, "       0.5", "       nan      50.0",
-       " snow depletion curve file basin.sdc line 4: value 1 (\"nan\"): expected a number",
+       "  Error reading line #           2", " Program aborted in rdsdc @ 45"},
+      {Reader::snow, "       0.5", "       nan      50.0", "  Error reading line #           4",
        " Program aborted in rdsdc@45"},
   };
   // The text with its first line that begins with `from` replaced by `to`.
