@@ -291,6 +291,17 @@ TEST(ReadParParser, CountsThatDifferFromTheWatershedStop) {
   EXPECT_TRUE(classes.h.said(" Hit enter to abort"));
 }
 
+// A count that is not a whole number is no count to compare: it stops at its
+// line, naming it and the text.
+TEST(ReadParParser, CountsThatAreNotWholeNumbersStopAtTheirLine) {
+  for (const std::string count : {"nan", "inf", "1e39", "5.0"}) {
+    ParRun r(replaced(demo_par(), ":LandCoverClasses,   5", ":LandCoverClasses,   " + count));
+    EXPECT_EQ(r.read(), "parameter file demo.csv line 64 (:LandCoverClasses): value 1 (\"" + count +
+                            "\"): expected a whole number. Program aborted in read_par_parser");
+    EXPECT_FALSE(r.h.said(" WARNING:")) << count;
+  }
+}
+
 TEST(ReadParParser, ValuesOutOfRangeStop) {
   struct Case {
     const char* from;
