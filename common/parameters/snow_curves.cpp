@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/recio.hpp"
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace zal {
@@ -70,7 +71,7 @@ class SdcFile {
     field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
     field.remove_suffix(field.size() - (field.find_last_not_of(' ') + 1));
     fail(" line " + std::to_string(src_.line_no()) + ": value " + std::to_string(r.item) + " (\"" +
-             std::string(field) + "\"): " + std::string(r.reason()),
+             recio::shown_text(field) + "\"): " + std::string(r.reason()),
          stop_text);
   }
   // The header record of a pass.

@@ -1,6 +1,6 @@
 // The keyword parameter file reader: the values it stores, the defaults and
-// tests it applies, and its stops; and numbers that are not finite in the
-// files of all three parameter readers. Expected values come from the
+// tests it applies, and its stops; and numbers that are not finite, and
+// control bytes shown by stops, in the files of the parameter readers. Expected values come from the
 // fixtures (tests/fixtures/params/demo.csv, tests/fixtures/legacy), worked
 // out by hand.
 #include <gtest/gtest.h>
@@ -712,6 +712,26 @@ TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
       EXPECT_NE(std::find(out.begin(), out.end(), c.said), out.end());
     }
   }
+}
+
+// A stop that shows text of a parameter file shows its control bytes
+// escaped, so that the file cannot drive the terminal: in a line read at
+// once, in a line whose section reports it, in a record of the positional
+// reader.
+TEST(ParameterReaders, StopsShowTheFilesControlBytesEscaped) {
+  ParRun at_once(replaced(demo_par(), ":a7,               0.9", ":a7,               \x1b[2J"));
+  EXPECT_EQ(at_once.read(),
+            "parameter file demo.csv line 16 (:a7): value 1 (\"\\x1b[2J\"): expected a number. "
+            "Program aborted in read_par_parser");
+
+  ParRun reported(replaced(demo_par(), ":widep,           20.0,  30.0,", ":widep,           20.0,  \a\x7f,"));
+  EXPECT_EQ(reported.read(), "Program aborted in read_par_parser @ 356");
+  EXPECT_TRUE(reported.h.said(" parameter file demo.csv line 57 (:widep): value 2 (\"\\x07\\x7f\"): expected a number"));
+
+  testing_zal::LegacyStore positional;
+  positional.replace(11, ":a5             \x1b]0;title\x07");
+  EXPECT_EQ(positional.read_par(), "Program aborted in read_par @ 322");
+  EXPECT_TRUE(positional.said(" parameter file basin.par line 11 (:a5): value 1 (\"\\x1b]0;title\\x07\"): expected a number"));
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ TEST(SnowCurves, AFailedReadStopsNamingTheRecord) {
        file + " line 4: value 1 (\"abc\"): expected a number"},
       {first(1) + "    3    2     1e-x0\n", record(2), " Program aborted in rdsdc @ 45",
        file + " line 2: value 3 (\"1e-x0\"): expected a number"},
+      // Control bytes of the file are shown escaped.
+      {first(2) + "\x1b[2J      50.0\n" + fixture.substr(first(3).size()), record(3), " Program aborted in rdsdc@45",
+       file + " line 3: value 1 (\"\\x1b[2J\"): expected a number"},
       // A number beyond single precision is a failed read.
       {first(2) + "       0.0    1.0e39\n" + fixture.substr(first(3).size()), record(3),
        " Program aborted in rdsdc@45", file + " line 3: value 2 (\"1.0e39\"): number too large"},
