@@ -31,7 +31,6 @@ struct LinesAfter {
 // The lines of a file after its line `after_line`: all of them, and those
 // that hold something besides blanks, tabs and carriage returns (a free-format
 // reader passes the others over). One pass over the bytes.
-
 LinesAfter count_lines_after(std::string_view file, std::size_t after_line) {
   const std::filesystem::path path(file);
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
