@@ -1,9 +1,13 @@
 #include "gridfiles/grid_counts.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "io/recio.hpp"
 #include "io/stop.hpp"
@@ -14,6 +18,60 @@ namespace {
 
 // Fixed-column rows hold at most this many fields to a line.
 constexpr std::int64_t kFieldsPerLine = 999;
+
+// A count that sets no bound: what a file's size or lines are taken as when
+// they cannot be told.
+constexpr std::int64_t kNoBound = std::int64_t{1} << 62;
+
+struct LinesAfter {
+  std::int64_t all = 0;
+  std::int64_t filled = 0;  // lines that hold something besides blanks
+};
+
+// The lines of a file after its line `after_line`: all of them, and those
+// that hold something besides blanks, tabs and carriage returns (a free-format
+// reader passes the others over). One pass over the bytes.
+LinesAfter count_lines_after(std::string_view file, std::size_t after_line) {
+  const std::filesystem::path path(file);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return {kNoBound, kNoBound};
+
+  LinesAfter n;
+  std::size_t line = 1;
+  bool started = false, filled = false;  // the current line has a byte, a byte besides blanks
+  const auto end_line = [&] {
+    if (line > after_line) {
+      ++n.all;
+      if (filled) ++n.filled;
+    }
+    ++line;
+    started = filled = false;
+  };
+  std::vector<char> buf(std::size_t{1} << 16);
+  for (std::size_t got; (got = std::fread(buf.data(), 1, buf.size(), f.get())) > 0;) {
+    const char* p = buf.data();
+    const char* const end = p + got;
+    while (p < end) {
+      started = true;
+      if (!filled) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+        if (p == end) break;
+        if (*p == '\n') {
+          end_line();
+          ++p;
+          continue;
+        }
+        filled = true;
+      }
+      const void* const feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      if (feed == nullptr) break;
+      end_line();
+      p = static_cast<const char*>(feed) + 1;
+    }
+  }
+  if (started) end_line();  // a last line without a line feed
+  return n;
+}
 
 // Reads the lines before the first row and the first row of `xcount` values as
 // their reader will. Returns the number of the file's last line when the file
@@ -33,11 +91,10 @@ std::size_t end_before_first_row(std::string_view file, const GridRows& rows, st
 }  // namespace
 
 std::int64_t bytes_in_file(std::string_view file) {
-  constexpr std::int64_t no_bound = std::int64_t{1} << 62;
   std::error_code ec;
   const std::uintmax_t bytes = std::filesystem::file_size(std::filesystem::path(file), ec);
-  if (ec) return no_bound;  // not a plain file
-  return static_cast<std::int64_t>(std::min<std::uintmax_t>(bytes, no_bound));
+  if (ec) return kNoBound;  // not a plain file
+  return static_cast<std::int64_t>(std::min<std::uintmax_t>(bytes, kNoBound));
 }
 
 void check_grid_counts(std::string_view file, std::string_view where, std::int32_t xcount, std::int32_t ycount,
@@ -50,25 +107,44 @@ void check_grid_counts(std::string_view file, std::string_view where, std::int32
   if (cells > numbered)
     recio::stop(head + "has more cells than can be numbered (" + std::to_string(numbered) + ")");
 
+  // Blocks of no more values than the file has bytes are sized like the file:
+  // a file that ends early is left to its reader, which names the row it
+  // misses.
   const std::int64_t bytes = bytes_in_file(file);
+  if (rows.blocks < 1 || cells <= bytes / rows.blocks) return;
+
+  // Every row begins on a line of its own; in free format that line holds
+  // something (blank lines are passed over), in fixed columns a row may be
+  // blank but takes a line for every 999 values.
+  const std::string cannot = head + "cannot stand in the file: ";
+  const LinesAfter have = count_lines_after(file, rows.after_line);
+  const std::string after = " after line " + std::to_string(rows.after_line);
+  const std::string blocks = std::to_string(rows.blocks);
+  if (!rows.fixed_columns && ny > have.filled / rows.blocks)
+    recio::stop(cannot +
+                (rows.blocks == 1 ? "its " + std::to_string(ny) + " rows each take"
+                                  : "its " + blocks + " blocks need " + std::to_string(ny) +
+                                        " rows each, and every row takes") +
+                " a line that is not blank: the file has " + std::to_string(have.filled) + " such lines" + after);
   const std::int64_t lines_a_row =
       rows.fixed_columns ? std::max<std::int64_t>(1, (nx + kFieldsPerLine - 1) / kFieldsPerLine) : 1;
   const std::int64_t lines_a_block = (rows.titled ? 1 : 0) + ny * lines_a_row;
-  if (rows.blocks > 0 && lines_a_block > bytes / rows.blocks) {
+  if (lines_a_block > have.all / rows.blocks) {
     std::string need = rows.blocks == 1 ? "its rows need " + std::to_string(lines_a_block) + " lines"
-                                        : "its " + std::to_string(rows.blocks) + " blocks need " +
-                                              std::to_string(lines_a_block) + " lines each";
+                                        : "its " + blocks + " blocks need " + std::to_string(lines_a_block) +
+                                              " lines each";
     if (rows.titled) need += " (a title line and " + std::to_string(ny) + " rows";
     if (lines_a_row > 1) need += " of " + std::to_string(lines_a_row) + " lines, 999 values a line";
     if (rows.titled) need += ")";
-    recio::stop(head + "cannot stand in the file: " + need + ", more than its " + std::to_string(bytes) +
-                " bytes can hold (a line takes a byte at the least)");
+    recio::stop(cannot + need + ": the file has " + std::to_string(have.all) + " lines" + after);
   }
 
-  if (cells > bytes && !rows.fixed_columns) {
+  // A row's values cannot be counted by its lines (repeat counts, a "/"), but
+  // the first row must be there.
+  if (!rows.fixed_columns) {
     if (const std::size_t last = end_before_first_row(file, rows, xcount))
-      recio::stop(head + "cannot stand in the file: it ends after line " + std::to_string(last) +
-                  ", before the first row of " + std::to_string(nx) + " values is complete");
+      recio::stop(cannot + "it ends after line " + std::to_string(last) + ", before the first row of " +
+                  std::to_string(nx) + " values is complete");
   }
 }
 

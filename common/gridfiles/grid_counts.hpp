@@ -3,15 +3,19 @@
 // anything is allocated for them, so that a small file whose header claims a
 // huge grid stops the run instead of sizing gigabytes.
 //
-// The check refuses only files that the readers could not read either:
+// The check applies to blocks that hold more values than the file has bytes;
+// smaller ones are sized like the file, and a file that ends early is left to
+// its reader, which names the row it misses. It refuses only files that the
+// readers could not read either:
 //  - Every row of a block begins on a line of its own (free format), or takes
-//    a line for every 999 values (fixed columns), and a line takes a byte at
-//    the least, so the file must have a byte for every line its rows need.
+//    a line for every 999 values (fixed columns), so the file must have a
+//    line after its header for every line its blocks need. A free-format
+//    reader passes blank lines over: there each row needs a line that holds
+//    something. A fixed-column row may be blank.
 //  - A row's values cannot be bounded by the bytes: repeat counts ("200*0"),
 //    rows ended early by "/" and short fixed-column lines hold many values
-//    in few bytes. So when the header claims more cells than the file has
-//    bytes, the first row is passed over as it will be read: the file must
-//    not end before it is complete.
+//    in few bytes. So the first row of a free-format file is passed over as
+//    it will be read: the file must not end before it is complete.
 // A file that passes really describes a grid of that size, row by row.
 #include <cstddef>
 #include <cstdint>

@@ -50,11 +50,4 @@ void Console::ask(std::string_view what, std::span<const Target> targets) {
   }
 }
 
-ReadResult Console::ask_fixed(std::string_view what, const Layout& layout, std::span<const Target> targets) {
-  flush();
-  const auto line = source_.next();
-  if (!line) no_answer(what);
-  return read_fixed(*line, layout, targets);
-}
-
 }  // namespace recio

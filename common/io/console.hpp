@@ -4,9 +4,9 @@
 //
 // Output lines written with say() are free-format records: one blank, then
 // the text. A pause writes its text and waits for Enter; at the end of input
-// it goes on. A question reads its answer in free format (or with a record
-// layout); at the end of input it stops the run with a message naming the
-// question, so a run without answers never loops.
+// it goes on. A question reads its answer in free format; at the end of input
+// it stops the run with a message naming the question, so a run without
+// answers never loops.
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -39,8 +39,6 @@ class Console {
   // message naming the question: asking again would shift every later
   // scripted answer by one.
   void ask(std::string_view what, std::span<const Target> targets);
-  // Reads one answer line with a record layout such as "(i5)".
-  ReadResult ask_fixed(std::string_view what, const Layout& layout, std::span<const Target> targets);
 
   void flush();
 

@@ -219,7 +219,8 @@ enum class Fault : std::uint8_t {
 struct ReadResult {
   Status status = Status::ok;
   Fault fault = Fault::none;
-  int item = 0;           // 1-based target where the read stopped (0 when ok)
+  int item = 0;           // 1-based target where the read stopped (0 when ok; after a slash,
+                          // the first target the slash left without a value)
   std::size_t line = 0;   // line number where it stopped (0: a line given by the caller)
   std::string token;      // the offending word on error
   bool slash = false;     // a slash ended the values

@@ -318,6 +318,7 @@ class ListScan {
       if (line_[pos_] == '/') {
         ReadResult r = ok();
         r.slash = true;
+        r.item = static_cast<int>(i + 1);
         return r;
       }
       pending_sep = true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace zal::par {
@@ -94,7 +95,7 @@ std::string ParFile::where(int n, std::string_view keyword, const ReadResult& r)
   if (!keyword.empty() && keyword.back() == ',') keyword.remove_suffix(1);
   std::string w = "parameter file " + name + " line " + std::to_string(n) + " (" + std::string(keyword) + "): ";
   w += r.status == recio::Status::end ? "the line ends before value " + std::to_string(r.item - 1)
-                                      : "value " + std::to_string(r.item - 1) + " (\"" + r.token + "\"): " +
+                                      : "value " + std::to_string(r.item - 1) + " (\"" + recio::shown_text(r.token) + "\"): " +
                                             std::string(r.reason());
   return w;
 }

@@ -189,8 +189,9 @@ void read_hydrological_parameters(ParFile& f) {
   };
   scan(f, hydrological_param, [&](int n, std::string_view l) {
     if (keyword_matches(l, ":LandCoverClasses")) {
+      // The count is compared at once: a count that is not a whole number stops here.
       const Target t[] = {&p.classcount_par};
-      f.keep(n, ":LandCoverClasses", t);
+      f.strict(n, ":LandCoverClasses", t);
       if (p.classcount_par == s.classcount) return;
       f.say("WARNING:");
       f.say("no of land cover classes in this par file");

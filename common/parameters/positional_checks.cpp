@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/recio.hpp"
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 #include "parameters/derived_values.hpp"
 
@@ -206,7 +207,7 @@ void set_class_roles(Store& s, recio::Console& con) {
   if (p.nclass(at(w)) == "wetland") return;
   con.say(FreeLine() << " Class no. " << w << " is expected to be");
   con.say(" the wetland class and be labelled as such");
-  con.say(FreeLine() << " Name found ***" << p.nclass(at(w)) << "***");
+  con.say(FreeLine() << " Name found ***" << recio::shown_text(p.nclass(at(w)).view()) << "***");
   con.say(" It should be ***wetland   ***");
   con.say(" Please be sure that the order of the parameters");
   con.say(" and the land cover data are in the same order");

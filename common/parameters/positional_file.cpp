@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace zal::positional {
@@ -28,7 +29,7 @@ void PositionalFile::note(std::string_view what, const ReadResult& r, int first_
       w += " line " + std::to_string(r.line) + " (" + std::string(what) + "): ";
       const int k = r.item - first_value;
       if (k >= 1) w += "value " + std::to_string(k) + " ";
-      w += "(\"" + r.token + "\"): " + std::string(r.reason());
+      w += "(\"" + recio::shown_text(r.token) + "\"): " + std::string(r.reason());
     }
     failure_ = std::move(w);
   }

@@ -91,7 +91,9 @@ void read_routing_parameters(PositionalFile& f) {
   ParamStore& p = f.p;
   f.text("the line after :EndGlobalParameters");
   f.text(":RoutingParameters");
+  const auto check = [&] { f.check("error in :RoutingParameters", "Program aborted in read_par @ 356"); };
   f.integer(":RiverClasses", p.nrvr_par);
+  check();  // the count is compared at once: a record that failed stops here
   if (p.nrvr_par != s.nrvr) {
     f.con.say();
     f.say("No of river classes in the par file does not match");
@@ -110,7 +112,7 @@ void read_routing_parameters(PositionalFile& f) {
   };
   for (const Row& r : rows) f.reals(r.key, *r.table, s.nrvr);
   f.text(":EndRoutingParameters");
-  f.check("error in :RoutingParameters", "Program aborted in read_par @ 356");
+  check();
 }
 
 void read_hydrological_parameters(PositionalFile& f) {
@@ -119,7 +121,9 @@ void read_hydrological_parameters(PositionalFile& f) {
   const int cc = s.classcount;
   f.skip("the line after :EndRoutingParameters");
   f.skip(":HydrologicalParameters");
+  const auto check = [&] { f.check("error in :HydrologicalParameters", "Program aborted in read_par @ 401"); };
   f.integer(":LandCoverClasses", p.classcount_par);
+  check();  // the count is compared at once: a record that failed stops here
   if (p.classcount_par != cc) {
     f.say("WARNING:");
     f.say("no of land cover classes in this par file does not match");
@@ -137,7 +141,7 @@ void read_hydrological_parameters(PositionalFile& f) {
   };
   for (const Row& r : rows) f.reals(r.key, *r.table, cc);
   f.text(":EndHydrologicalParameters");
-  f.check("error in :HydrologicalParameters", "Program aborted in read_par @ 401");
+  check();
 }
 
 void read_snow_parameters(PositionalFile& f) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/recio.hpp"
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace zal {
@@ -58,7 +59,7 @@ class SdcFile {
   std::string_view next(std::string_view stop_text) {
     ++counter_;
     const std::optional<std::string_view> line = src_.next();
-    if (!line) fail(" ends after line " + std::to_string(src_.line_no()), stop_text);
+    if (!line) fail(" has no line " + std::to_string(src_.line_no() + 1), stop_text);
     return *line;
   }
   void read(const Layout& layout, std::initializer_list<recio::Target> targets, std::string_view stop_text) {
@@ -70,7 +71,7 @@ class SdcFile {
     field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
     field.remove_suffix(field.size() - (field.find_last_not_of(' ') + 1));
     fail(" line " + std::to_string(src_.line_no()) + ": value " + std::to_string(r.item) + " (\"" +
-             std::string(field) + "\"): " + std::string(r.reason()),
+             recio::shown_text(field) + "\"): " + std::string(r.reason()),
          stop_text);
   }
   // The header record of a pass.
@@ -82,12 +83,12 @@ class SdcFile {
   void count_acknowledgement() { ++counter_; }
 
  private:
-  // What went wrong where, then the record's number and the stop.
+  // The record's number and the stop; what went wrong where is the stop's
+  // reason.
   [[noreturn]] void fail(const std::string& what, std::string_view stop_text) {
-    con_.say("snow depletion curve file " + name_ + what);
     con_.say(FreeLine() << " Error reading line #" << counter_);
     con_.say();
-    recio::stop(stop_text);
+    recio::stop_because("snow depletion curve file " + name_ + what, stop_text);
   }
   recio::Console& con_;
   recio::LineSource& src_;

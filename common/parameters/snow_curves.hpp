@@ -18,7 +18,8 @@ namespace zal {
 // points or classes makes them larger, keeping what they hold. snocap is held
 // at most 8850. The checks only report, on the console and in the run log
 // (channel 51). A record that cannot be read (or a number that is not finite)
-// stops the run naming the file, the line, the text and the record's number.
+// stops the run with the record's number on the console; the stop's reason
+// names the file, the line and the text.
 //
 // Needs: classcount at least 1; nsdc, idump and snocap with classcount
 // entries; fln(13) the file's name.

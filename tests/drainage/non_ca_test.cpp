@@ -129,6 +129,9 @@ TEST(NonCa, BadRastersStopNamingTheFileAndLine) {
        "nca.r2s, line 20: expected a whole number for the column count, found \"four\"", ""},
       {(kTwelveLines + utm).substr(0, (kTwelveLines + utm).size() - 2), "nca.r2s ends after line 15: expected a header line",
        ""},
+      // Pixels are placed by the cell size: one of 0 or below applies no share.
+      {with(":xDelta 50.0", ":xDelta 0"), "nca.r2s, line 22: the x cell size must be above 0; found 0", ""},
+      {with(":yDelta 100.0", ":yDelta -100"), "nca.r2s, line 23: the y cell size must be above 0; found -100", ""},
       {with(":endheader\n", "#\n"), "nca.r2s ends after line 27 without the line :EndHeader that starts its values", ""},
       {with("7 -9999 1 1", "7 -9999 1.0 1"),
        "nca.r2s, line 27: expected a whole number, found \"1.0\" (row 2 of 2, 4 values a row)", ""},

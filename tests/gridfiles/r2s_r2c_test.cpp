@@ -234,6 +234,40 @@ TEST(R2sReader, RasterWithoutRowsAllocatesNoColumns) {
   EXPECT_EQ(h.s.inarray.cols(), 0);
 }
 
+// A raster of more values than its file has bytes: each row needs a line
+// that is not blank, and the first row must be complete. The header ends on
+// line 13.
+TEST(R2sReader, CountsOfMoreValuesThanBytesMustStandInTheFile) {
+  const auto raster = [](int y, const std::string& rows) {
+    std::string t = kR2s.substr(0, kR2s.find("1 2\n"));
+    t.replace(t.find(":xCount             3"), 21, ":xCount             1000");
+    t.replace(t.find(":yCount             2"), 21, ":yCount             " + std::to_string(y));
+    return t + rows;
+  };
+  {
+    InTempDir tmp;
+    write_text("g.r2s", raster(1, "1000*7\n"));
+    Harness h;
+    read_r2s_beta(h.s, h.con, h.ch, 99, "g.r2s");
+    EXPECT_EQ(h.s.inarray(1, 1000), 7.0f);
+  }
+  const std::string cannot = "g.r2s, line 10: the grid of 1000 x ";
+  const std::pair<std::string, std::string> refused[] = {
+      {raster(1, "999*7\n"),
+       cannot + "1 cells cannot stand in the file: it ends after line 14, before the first row of 1000 values is "
+                "complete"},
+      {raster(3, "1000*7\n\n \n\t\n\n"),
+       cannot + "3 cells cannot stand in the file: its 3 rows each take a line that is not blank: the file has 1 "
+                "such lines after line 13"},
+  };
+  for (const auto& [text, stop] : refused) {
+    InTempDir tmp;
+    write_text("g.r2s", text);
+    Harness h;
+    EXPECT_EQ(stop_text([&] { read_r2s_beta(h.s, h.con, h.ch, 99, "g.r2s"); }), stop);
+  }
+}
+
 TEST(R2sReader, BadRastersStopNamingTheFileAndLine) {
   const auto with = [](const std::string& from, const std::string& to) {
     std::string t = kR2s;

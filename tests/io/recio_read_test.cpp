@@ -115,6 +115,7 @@ TEST(RecioListRead, PathWordsKeepTheirSlashes) {
   r = recio::read_list("c:/maps/z.map, /rest", names);
   EXPECT_TRUE(r);
   EXPECT_TRUE(r.slash);
+  EXPECT_EQ(r.item, 2);  // the first target the slash left without a value
   EXPECT_EQ(a, "c:/maps/z.map");
   EXPECT_EQ(b, "b");
 

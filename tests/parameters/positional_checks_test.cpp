@@ -226,6 +226,13 @@ TEST(PositionalChecks, WetlandClassOutOfPlaceStops) {
   EXPECT_EQ(t.roles(), " Program aborted in rdpar at line ~217");
   EXPECT_TRUE(t.said("  Name found ***forest    ***"));
   EXPECT_TRUE(t.said("  Class no.            2  is expected to be"));
+
+  // The name is shown with its control bytes escaped.
+  Checked hostile;
+  hostile.s.par.wetland_flag = 'y';
+  hostile.s.par.nclass(2) = "\x1b[8mf";
+  EXPECT_EQ(hostile.roles(), " Program aborted in rdpar at line ~217");
+  EXPECT_TRUE(hostile.said("  Name found ***\\x1b[8mf     ***"));  // five characters and five blanks
 }
 
 TEST(PositionalChecks, ClassParameters) {

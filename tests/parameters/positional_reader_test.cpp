@@ -342,6 +342,37 @@ TEST(PositionalReader, RiverClassCountOtherThanTheWatershedsStops) {
                                             " par file number =           3", ""}));
 }
 
+// A count record that fails to read stops at once with its section's check,
+// naming the line and the text: it is never compared as a count.
+TEST(PositionalReader, CountsThatAreNotWholeNumbersStopAtOnce) {
+  struct Case {
+    int line;
+    std::string text, failure, message, stop;
+  };
+  const Case cases[] = {
+      {43, ":RiverClasses    nan",
+       " parameter file basin.par line 43 (:RiverClasses): value 1 (\"nan\"): expected a whole number",
+       " error in :RoutingParameters", "Program aborted in read_par @ 356"},
+      {43, ":RiverClasses    2.0",
+       " parameter file basin.par line 43 (:RiverClasses): value 1 (\"2.0\"): expected a whole number",
+       " error in :RoutingParameters", "Program aborted in read_par @ 356"},
+      {61, ":LandCoverClasses 1e39",
+       " parameter file basin.par line 61 (:LandCoverClasses): value 1 (\"1e39\"): expected a whole number",
+       " error in :HydrologicalParameters", "Program aborted in read_par @ 401"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LegacyStore t;
+    t.replace(c.line, c.text);
+    EXPECT_EQ(t.read_par(), c.stop);
+    const auto out = t.h.lines();
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()),
+              (std::vector<std::string>{c.failure, c.message, "", " hit enter to abort the program"}));
+    EXPECT_FALSE(t.said(" WARNING:"));
+  }
+}
+
 TEST(PositionalReader, ClassCountOtherThanTheWatershedsOnlyWarns) {
   LegacyStore t;
   t.replace(61, ":LandCoverClasses 5");

@@ -1,6 +1,6 @@
 // The keyword parameter file reader: the values it stores, the defaults and
-// tests it applies, and its stops; and numbers that are not finite in the
-// files of all three parameter readers. Expected values come from the
+// tests it applies, and its stops; and numbers that are not finite, and
+// control bytes shown by stops, in the files of the parameter readers. Expected values come from the
 // fixtures (tests/fixtures/params/demo.csv, tests/fixtures/legacy), worked
 // out by hand.
 #include <gtest/gtest.h>
@@ -289,6 +289,17 @@ TEST(ReadParParser, CountsThatDifferFromTheWatershedStop) {
   EXPECT_TRUE(classes.h.said(" classcount parfile=           4"));
   EXPECT_TRUE(classes.h.said(" classcount shd file=           5"));
   EXPECT_TRUE(classes.h.said(" Hit enter to abort"));
+}
+
+// A count that is not a whole number is no count to compare: it stops at its
+// line, naming it and the text.
+TEST(ReadParParser, CountsThatAreNotWholeNumbersStopAtTheirLine) {
+  for (const std::string count : {"nan", "inf", "1e39", "5.0"}) {
+    ParRun r(replaced(demo_par(), ":LandCoverClasses,   5", ":LandCoverClasses,   " + count));
+    EXPECT_EQ(r.read(), "parameter file demo.csv line 64 (:LandCoverClasses): value 1 (\"" + count +
+                            "\"): expected a whole number. Program aborted in read_par_parser");
+    EXPECT_FALSE(r.h.said(" WARNING:")) << count;
+  }
 }
 
 TEST(ReadParParser, ValuesOutOfRangeStop) {
@@ -621,7 +632,8 @@ TEST(ReadParParser, CommentsBeyondAHundredAreNotKept) {
 // Every parameter reader refuses a number that is not finite where it reads
 // it, naming the file, the line and the text: in a line read at once (stop
 // text), in a line whose section reports it, in a record of the positional
-// reader, in the fixed columns of the snow-curve file.
+// reader. The snow-curve file shows its record number, as for any failed
+// read (its stop's reason names the file, the line and the text).
 TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
   enum class Reader { keyword, positional, snow };
   struct Case {
@@ -660,10 +672,8 @@ TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
        " parameter file basin.par line 102 (:IntCap_Mar): value 2 (\"inf\"): not a finite number",
        "Program aborted in read_par @ 509"},
       {Reader::snow, "    3    2", "    3    2      1e39",
-       " snow depletion curve file basin.sdc line 2: value 3 (\"1e39\"): number too large",
-       " Program aborted in rdsdc @ 45"},
-      {Reader::snow, "       0.5", "       nan      50.0",
-       " snow depletion curve file basin.sdc line 4: value 1 (\"nan\"): expected a number",
+       "  Error reading line #           2", " Program aborted in rdsdc @ 45"},
+      {Reader::snow, "       0.5", "       nan      50.0", "  Error reading line #           4",
        " Program aborted in rdsdc@45"},
   };
   // The text with its first line that begins with `from` replaced by `to`.
@@ -702,6 +712,26 @@ TEST(ParameterReaders, NumbersThatAreNotFiniteStopNamingFileLineAndText) {
       EXPECT_NE(std::find(out.begin(), out.end(), c.said), out.end());
     }
   }
+}
+
+// A stop that shows text of a parameter file shows its control bytes
+// escaped, so that the file cannot drive the terminal: in a line read at
+// once, in a line whose section reports it, in a record of the positional
+// reader.
+TEST(ParameterReaders, StopsShowTheFilesControlBytesEscaped) {
+  ParRun at_once(replaced(demo_par(), ":a7,               0.9", ":a7,               \x1b[2J"));
+  EXPECT_EQ(at_once.read(),
+            "parameter file demo.csv line 16 (:a7): value 1 (\"\\x1b[2J\"): expected a number. "
+            "Program aborted in read_par_parser");
+
+  ParRun reported(replaced(demo_par(), ":widep,           20.0,  30.0,", ":widep,           20.0,  \a\x7f,"));
+  EXPECT_EQ(reported.read(), "Program aborted in read_par_parser @ 356");
+  EXPECT_TRUE(reported.h.said(" parameter file demo.csv line 57 (:widep): value 2 (\"\\x07\\x7f\"): expected a number"));
+
+  testing_zal::LegacyStore positional;
+  positional.replace(11, ":a5             \x1b]0;title\x07");
+  EXPECT_EQ(positional.read_par(), "Program aborted in read_par @ 322");
+  EXPECT_TRUE(positional.said(" parameter file basin.par line 11 (:a5): value 1 (\"\\x1b]0;title\\x07\"): expected a number"));
 }
 
 }  // namespace

@@ -125,11 +125,12 @@ TEST(SnowCurves, AShortClassRecordReadsAsZero) {
   EXPECT_EQ(t.run_log(), (std::vector<std::string>{" snow redistribution disabled in basin\\zal.sdc", ""}));
 }
 
+// Every failed read shows the record's number, an empty line and the stop,
+// and nothing else; the stop's reason names the file, the line and the text.
 TEST(SnowCurves, AFailedReadStopsNamingTheRecord) {
   struct Case {
     std::string text;
-    std::string line;
-    std::string stop;
+    std::string console, stop, reason;
   };
   const std::string fixture = testing_zal::read_file(std::string(ZAL_FIXTURES) + "/legacy/basin.sdc");
   const auto first = [&](int n) {
@@ -138,24 +139,46 @@ TEST(SnowCurves, AFailedReadStopsNamingTheRecord) {
     for (int k = 0; k < n; ++k) at = fixture.find('\n', at) + 1;
     return fixture.substr(0, at);
   };
+  // The record's number as a free-format integer: a blank and 11 columns.
+  const auto record = [](int n) {
+    return "  Error reading line #" + std::string(12 - std::to_string(n).size(), ' ') + std::to_string(n) + "\n\n";
+  };
+  const std::string file = "snow depletion curve file basin.sdc";
   const Case cases[] = {
-      {"", "  Error reading line #           1", " Program aborted in rdsdc @ 40"},
-      {first(5), "  Error reading line #           6", " Program aborted in rdsdc @ 45"},
-      {first(7), "  Error reading line #           8", " Program aborted in rdsdc @ 53"},
-      {first(3) + "    abc   50.0\n" + fixture.substr(first(4).size()), "  Error reading line #           4",
-       " Program aborted in rdsdc@45"},
-      // The acknowledgement of a capped class counts as a record.
+      {"", record(1), " Program aborted in rdsdc @ 40", file + " has no line 1"},
+      {first(5), record(6), " Program aborted in rdsdc @ 45", file + " has no line 6"},
+      {first(7), record(8), " Program aborted in rdsdc @ 53", file + " has no line 8"},
+      {first(3) + "    abc   50.0\n" + fixture.substr(first(4).size()), record(4), " Program aborted in rdsdc@45",
+       file + " line 4: value 1 (\"abc\"): expected a number"},
+      {first(1) + "    3    2     1e-x0\n", record(2), " Program aborted in rdsdc @ 45",
+       file + " line 2: value 3 (\"1e-x0\"): expected a number"},
+      // Control bytes of the file are shown escaped.
+      {first(2) + "\x1b[2J      50.0\n" + fixture.substr(first(3).size()), record(3), " Program aborted in rdsdc@45",
+       file + " line 3: value 1 (\"\\x1b[2J\"): expected a number"},
+      // A number beyond single precision is a failed read.
+      {first(2) + "       0.0    1.0e39\n" + fixture.substr(first(3).size()), record(3),
+       " Program aborted in rdsdc@45", file + " line 3: value 2 (\"1.0e39\"): number too large"},
+      // The acknowledgement of a capped class counts as a record (the prompt
+      // stays on its line: scripted input is not echoed).
       {"h\n    1    1    9000.0\n       1.0      10.0\n    1    1     100.0\n       1.0      1x.0\n",
-       "  Error reading line #           6", " Program aborted in rdsdc@45"},
+       "  snocap set too high - weird things happen\n max value set to 8850 for class=    1\n"
+       "  hit enter to continue but fix basin/xxx.sdc file\n\nsnowcap set to <8850 - hit enter to continue" +
+           record(6),
+       " Program aborted in rdsdc@45", file + " line 5: value 2 (\"1x.0\"): expected a number"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stop + " " + c.line);
+    SCOPED_TRACE(c.reason);
     Sdc t;
-    EXPECT_EQ(t.read(c.text), c.stop);
-    const auto out = t.h.lines();
-    ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(out[out.size() - 2], c.line);
-    EXPECT_EQ(out.back(), "");
+    write_text("basin.sdc", c.text);
+    recio::StopRun stop;
+    try {
+      zal::rdsdc(t.s, t.h.con, t.h.ch);
+    } catch (const recio::StopRun& s) {
+      stop = s;
+    }
+    EXPECT_EQ(stop.text, c.stop);
+    EXPECT_EQ(stop.reason, c.reason);
+    EXPECT_EQ(t.h.out.str(), c.console);
   }
 }
 

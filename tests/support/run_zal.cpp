@@ -64,7 +64,7 @@ fs::path make_temp_dir() {
 }
 
 int spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs::path& err,
-          const std::vector<std::string>& args, std::size_t file_size_limit) {
+          const std::vector<std::string>& args, std::size_t file_size_limit, std::size_t address_space_limit) {
   std::vector<std::string> argv_s{ZAL_EXE};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -86,6 +86,10 @@ int spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{file_size_limit, file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    if (address_space_limit > 0) {
+      const rlimit limit{address_space_limit, address_space_limit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -111,7 +115,8 @@ RunResult run_zal(const RunSpec& spec) {
   write_file(root / "stdin", spec.input);
 
   RunResult r;
-  r.status = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec.args, spec.file_size_limit);
+  r.status = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec.args, spec.file_size_limit,
+                   spec.address_space_limit);
   r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {

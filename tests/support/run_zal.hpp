@@ -15,6 +15,7 @@ struct RunSpec {
   std::string input{};                         // standard input
   std::vector<std::string> args{};             // command-line arguments
   std::size_t file_size_limit = 0;             // bytes any file may grow to, as on a full disk; 0 for none
+  std::size_t address_space_limit = 0;         // bytes of memory the run may map; 0 for none
 };
 
 struct RunResult {

@@ -148,7 +148,14 @@ TEST(ClassCombination, BadTablesStopNamingFileAndLine) {
       {"class_combine.csv", "legend,two\n", "Progran aborted in zal @ 1410",
        " Error on first line of the class_combine.csv file"},
       {"class_combine.csv", "legend,2\n", "Progran aborted in zal @ 1416",
-       " Error on 2nd line of the class_combine.csv file"},
+       " class_combine.csv line 2: the line ends before the column headings; line 2 holds the column headings"},
+      // Lines 1 and 2 are records of their own lines: line 1 without its
+      // version never takes it from the data line below.
+      {"class_combine.csv", "class_combine_table\n2,forest,1,1,forest\n2,crops,2,1,forest\n2,lake,3,2,water\n",
+       "Progran aborted in zal @ 1410",
+       " class_combine.csv line 1: the line ends before the version; line 1 holds the label, the version"},
+      {"class_combine.csv", "legend /\n2,x,1,1,a\n", "Progran aborted in zal @ 1410",
+       " class_combine.csv line 1: a \"/\" ends the values before the version; line 1 holds the label, the version"},
       {"class_combine.csv", "legend,3\nheadings\nx,y,1,1,a\n",
        "class_combine.csv line 1: version 2 expected after the label, found 3", ""},
       {"class_combine.csv", "legend,2\nheadings\nx,y,1,1,a\nmy name,y,2,1,b\n", "ZAL.exe aborted at 1169",
@@ -173,6 +180,20 @@ TEST(ClassCombination, BadTablesStopNamingFileAndLine) {
       {"class_combine.csv", "legend,2\nheadings\n\nx,y,1,1\nx,y,2,1,a\n",
        "class_combine.csv line 4: the line ends before the class name; each data line holds the first text, the "
        "second text, the old class, the new class, the class name",
+       ""},
+      // A "/" before the last item is a missing item, not a blank name or the
+      // class of the line before.
+      {"class_combine.csv", "legend,2\nheadings\nc1,x,1,1,a\nc2,x,2,1 /\n",
+       "class_combine.csv line 4: a \"/\" ends the values before the class name; each data line holds the first "
+       "text, the second text, the old class, the new class, the class name",
+       ""},
+      {"class_combine.txt", "1 1 a\n2 1 /\n",
+       "class_combine.txt line 2: a \"/\" ends the values before the class name; each data line holds the old class, "
+       "the new class, the class name",
+       ""},
+      {"class_combine.txt", "1 1 a\n2 /\n",
+       "class_combine.txt line 2: a \"/\" ends the values before the new class; each data line holds the old class, "
+       "the new class, the class name",
        ""},
       // Numbers that are not finite stop both versions, naming the line and the text.
       {"class_combine.txt", "1 1 a\n2 inf b\n", "class_combine.txt line 2: expected a whole number, found \"inf\"", ""},

@@ -79,10 +79,10 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
   const std::string responses = fixture_file("zal_responses.txt");
   const std::string nca = fixture_file("nca.r2s");
   const std::string dem = fixture_file("dem.r2s");
-  // Each row of a block starts on a line of its own and a line takes a byte
-  // at the least; a grid of more cells than its file has bytes must have its
-  // first row in the file. The map file is 966 bytes and 74 lines: its
-  // elevation rows start on line 21. A count that grows by n digits grows the
+  // Each row of a block starts on a line of its own, in free format a line
+  // that is not blank; a grid of more cells than its file has bytes must have
+  // its first row in the file. The map file is 966 bytes and 74 lines: its
+  // header ends on line 19, its elevation rows start on line 21. A count that grows by n digits grows the
   // file by n bytes; nca.r2s (784 bytes, values from line 26 to 33) and
   // dem.r2s (805 bytes) keep their size: the counts stand right-aligned in
   // their blanks.
@@ -97,14 +97,14 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
        ""},
       {"10^9 rows in a map of 975 bytes", "basin.map", tall,
        "map file basin.map line 12: the grid of 1 x 1000000000" + cannot +
-           "its 11 blocks need 1000000001 lines each (a title line and 1000000000 rows), more than its 975 bytes "
-           "can hold (a line takes a byte at the least)",
+           "its 11 blocks need 1000000000 rows each, and every row takes a line that is not blank: the file has 55 "
+           "such lines after line 19",
        ""},
       {"10^9 columns in a fixed-column map of 1107 bytes", "basin.map",
        replaced(replaced(kFixedMap, ":xCount 5", ":xCount 1000000000"), ":yCount 4", ":yCount 1"),
        "map file basin.map line 8: the grid of 1000000000 x 1" + cannot +
-           "its 11 blocks need 1001003 lines each (a title line and 1 rows of 1001002 lines, 999 values a line), "
-           "more than its 1107 bytes can hold (a line takes a byte at the least)",
+           "its 11 blocks need 1001003 lines each (a title line and 1 rows of 1001002 lines, 999 values a line): "
+           "the file has 55 lines after line 15",
        ""},
       {"more class blocks than the map can hold", "basin.map",
        replaced(map, ":classCount 4", ":classCount 100000"),
@@ -151,6 +151,10 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
        "dem.r2s, line 14: :xDelta number too large, found \"1e39\"", "", true},
       {"a terrain value that is not finite", "dem.r2s", replaced(dem, "101.5", "-inf"),
        "dem.r2s, line 20: not a finite number, found \"-inf\" (row 3 of 8, 11 values a row)", "", true},
+      {"a class table whose line 1 lacks its version", "class_combine.csv",
+       "class_combine_table\n2,forest,1,1,forest\n2,crops,2,1,forest\n2,water,3,2,water\n2,urban,4,3,impervious\n",
+       "Progran aborted in zal @ 1410",
+       " class_combine.csv line 1: the line ends before the version; line 1 holds the label, the version", true},
       {"101 outlets", "zal_responses.txt",
        replaced(responses, "no_outlets_&_locations        0", "no_outlets_&_locations        101"),
        "zal_responses.txt line 5: The number of outlets must be 0 to 100; found 101. Program aborted", ""},
@@ -170,7 +174,7 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
        replaced(replaced(dem, ":xCount                           11", ":xCount                            1"),
                 ":yCount                            8", ":yCount                   1000000000"),
        "dem.r2s, line 13: the grid of 1 x 1000000000" + cannot +
-           "its rows need 1000000000 lines, more than its 805 bytes can hold (a line takes a byte at the least)",
+           "its 1000000000 rows each take a line that is not blank: the file has 8 such lines after line 17",
        "", true},
       {"a terrain value that is no number", "dem.r2s", replaced(dem, "104 -9999", "104 -99x99"),
        "dem.r2s, line 21: expected a number, found \"-99x99\" (row 4 of 8, 11 values a row)", "", true},
@@ -253,6 +257,26 @@ TEST(HostileInput, MapsWithoutRankedOrReceivingCellsStopSayingWhy) {
     EXPECT_EQ(r.err, c.err) << c.what << "\n" << r.out;
     EXPECT_FALSE(r.has("new_shd.r2c")) << c.what;
   }
+}
+
+// A header of 12000 x 12000 cells in a map of 120 kB: one row, then 120,000
+// blank lines. Blank lines are no rows, so the map is refused at its header,
+// before anything is sized for the grid: the run stays within 50 MB.
+TEST(HostileInput, BlankLinesAreNoRowsAndAMapOfThemIsRefusedAtItsHeader) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory takes more address space than the limit";
+#endif
+  const std::string map = fixture_file("basin.map");
+  const std::string header = replaced(replaced(map.substr(0, map.find(":endHeader\n") + 11), ":xCount 5", ":xCount 12000"),
+                                      ":yCount 4", ":yCount 12000");
+  const auto r = run_zal({.fixture = kFixture,
+                          .files = {{"basin.map", header + "elevations\n12000*0\n" + std::string(120000, '\n')}},
+                          .address_space_limit = std::size_t{50} << 20});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "map file basin.map line 12: the grid of 12000 x 12000 cells cannot stand in the file: its 11 blocks "
+            "need 12000 rows each, and every row takes a line that is not blank: the file has 2 such lines after "
+            "line 19\n");
 }
 
 // The fixture's map widened to 200 x 200 cells in 14 kB: every row north of

@@ -198,6 +198,52 @@ TEST(MapHeader, MissingFilesStop) {
   }
 }
 
+// A header whose blocks hold more values than the file has bytes: each block
+// begins with a title line, and in free format each row needs a line that is
+// not blank; the first row (read on over the lines after it) must be
+// complete. The header (10 blocks: classCount 3.9) ends on line 18; in fixed
+// columns, without the four comment lines, on line 15.
+TEST(MapHeader, CountsOfMoreValuesThanBytesMustStandInTheFile) {
+  const auto counts = [](int x, int y) {
+    std::string h = kHeader;
+    h.replace(h.find(":xCount 5"), 9, ":xCount " + std::to_string(x));
+    h.replace(h.find(":yCount 4"), 9, ":yCount " + std::to_string(y));
+    return h;
+  };
+  const auto times = [](int n, const std::string& text) {
+    std::string r;
+    for (int k = 0; k < n; ++k) r += text;
+    return r;
+  };
+  std::string fixed = counts(999, 2);
+  fixed.replace(0, fixed.find(":Projection"), "Fixed-column map\n");
+  const std::string cannot = "map file small.map line 11: the grid of 1000 x ";
+  struct Case {
+    const char* what;
+    std::string map, stop;
+  };
+  const Case cases[] = {
+      {"one block fits, ten do not", counts(1000, 4) + times(2, "t\n" + times(4, "1000*0\n")),
+       cannot + "4 cells cannot stand in the file: its 10 blocks need 4 rows each, and every row takes a line that "
+                "is not blank: the file has 10 such lines after line 18"},
+      {"blank lines are no rows", counts(1000, 4) + times(10, "t\n1000*0\n\n\n\n"),
+       cannot + "4 cells cannot stand in the file: its 10 blocks need 4 rows each, and every row takes a line that "
+                "is not blank: the file has 20 such lines after line 18"},
+      {"the first row exactly", counts(1000, 1) + "elevations\n991*0\n" + times(9, "\n0\n"), ""},
+      {"the first row a value short", counts(1000, 1) + "elevations\n990*0\n" + times(9, "\n0\n"),
+       cannot + "1 cells cannot stand in the file: it ends after line 38, before the first row of 1000 values is "
+                "complete"},
+      {"fixed-column rows may be blank", fixed + times(10, "t\n\n\n"), ""},
+      {"a fixed-column map a line short", fixed + times(10, "t\n\n\n").substr(2),
+       "map file small.map line 8: the grid of 999 x 2 cells cannot stand in the file: its 10 blocks need 3 lines "
+       "each (a title line and 2 rows): the file has 29 lines after line 15"},
+  };
+  for (const Case& c : cases) {
+    MapRun m(c.map);
+    EXPECT_EQ(stop_text([&] { m.header(); }), c.stop) << c.what;
+  }
+}
+
 TEST(MapHeader, SplitShareMustLieBetween0And100Percent) {
   for (float split : {100.0f, 100.5f, -1.0f}) {
     MapRun m(kHeader + kBlocks);

@@ -56,6 +56,15 @@ class HeaderLines {
     con_.say(FreeLine() << label() << v);
     return v;
   }
+  // A cell size: the pixels are placed by it, so it must be above 0 (the
+  // read itself refuses a number that is not finite).
+  float cell_size(std::string_view what) {
+    const auto v = value<float>(what);
+    if (!(v > 0.0f))
+      recio::stop(file_ + ", line " + std::to_string(line_no()) + ": " + std::string(what) +
+                  " must be above 0; found " + recio::real_text(v));
+    return v;
+  }
   std::size_t line_no() { return reader_.source().line_no(); }
 
  private:
@@ -117,8 +126,8 @@ RasterGeometry read_header(recio::Console& con, recio::ListReader& reader, const
   g.xcount = h.value<std::int32_t>("the column count");
   g.ycount = h.value<std::int32_t>("the row count");
   g.counts_line = h.line_no();
-  g.xdelta = h.value<float>("the x cell size");
-  g.ydelta = h.value<float>("the y cell size");
+  g.xdelta = h.cell_size("the x cell size");
+  g.ydelta = h.cell_size("the y cell size");
   return g;
 }
 

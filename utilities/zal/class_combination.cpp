@@ -35,16 +35,42 @@ struct Table {
 
 void log(Run& run, const FreeLine& line) { run.ch.write(channel::run_log, line.str()); }
 
+// One line of a table read as a record of its own: a read never runs on into
+// the next line. A line that ends, or whose values a "/" ends, before its last
+// item lacks an item: the result then has status end, and `item` is the first
+// item left without a value.
+recio::ReadResult read_record(std::string_view line, std::size_t line_no,
+                              std::initializer_list<recio::Target> targets) {
+  recio::ReadResult r = recio::read_list(line, targets);
+  if (r.slash) r.status = recio::Status::end;
+  r.line = line_no;
+  return r;
+}
+
 // "class_combine.csv line 3: expected a whole number, found "x"".
-std::string where(const char* file, const recio::LineSource& src, const recio::ReadResult& r) {
-  std::string s = std::string(file) + " line " + std::to_string(src.line_no()) + ": " + std::string(r.reason());
+std::string read_fault(const char* file, const recio::ReadResult& r) {
+  std::string s = std::string(file) + " line " + std::to_string(r.line) + ": " + std::string(r.reason());
   if (!r.token.empty()) s += ", found \"" + r.token + "\"";
   return s;
 }
 
-// Reads the next data line of a table into `targets` as one record: blank
-// lines are passed over, and a line that ends before its last item stops the
-// run (a read never runs on into the next line). Empty at the end of the file.
+// Why a record failed: its read fault, or the item it lacks ("class_combine.txt
+// line 2: the line ends before the class name; each data line holds the old
+// class, the new class, the class name").
+std::string why(const char* file, const recio::ReadResult& r, std::string_view record,
+                std::initializer_list<const char*> items) {
+  if (r.status != recio::Status::end) return read_fault(file, r);
+  std::string s = std::string(file) + " line " + std::to_string(r.line) + ": ";
+  s += r.slash ? "a \"/\" ends the values before " : "the line ends before ";
+  s += items.begin()[r.item - 1];
+  s += "; " + std::string(record) + " holds ";
+  for (std::size_t k = 0; k < items.size(); ++k) s += (k > 0 ? ", " : "") + std::string(items.begin()[k]);
+  return s;
+}
+
+// Reads the next data line of a table into `targets`: blank lines are passed
+// over, and a line that lacks an item stops the run. Empty at the end of the
+// file.
 std::optional<recio::ReadResult> read_data_line(recio::LineSource& src, const char* file,
                                                 std::initializer_list<recio::Target> targets,
                                                 std::initializer_list<const char*> items) {
@@ -52,13 +78,9 @@ std::optional<recio::ReadResult> read_data_line(recio::LineSource& src, const ch
     const auto line = src.next();
     if (!line) return std::nullopt;
     if (line->find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    recio::ReadResult r = recio::read_list(*line, targets);
-    r.line = src.line_no();
+    const recio::ReadResult r = read_record(*line, src.line_no(), targets);
     if (r.status != recio::Status::end) return r;
-    std::string all;
-    for (const char* item : items) all += (all.empty() ? "" : ", ") + std::string(item);
-    recio::stop(std::string(file) + " line " + std::to_string(r.line) + ": the line ends before " +
-                items.begin()[r.item - 1] + "; each data line holds " + all);
+    recio::stop(why(file, r, "each data line", items));
   }
 }
 
@@ -112,24 +134,26 @@ Table read_version_2(Run& run, std::int32_t map_classes) {
   Table t;
   t.file = kCsv;
   recio::LineSource src = open_table(kCsv);
-  recio::ListReader rd(src);
 
+  // Lines 1 and 2 are records of their own lines, as the data lines are.
   std::string label;
   std::int32_t version = 0;
-  recio::ReadResult r = rd.read({recio::Text{&label, 50}, &version});
+  recio::ReadResult r = read_record(src.next().value_or(""), 1, {recio::Text{&label, 50}, &version});
   if (!r) {
     con.say("Error on first line of the class_combine.csv file");
     con.say(FreeLine() << "values found" << FixedText<50>(label) << version);
-    con.say(where(kCsv, src, r));
-    recio::stop("Progran aborted in zal @ 1410");
+    const std::string reason = why(kCsv, r, "line 1", {"the label", "the version"});
+    con.say(reason);
+    recio::stop_because(reason, "Progran aborted in zal @ 1410");
   }
   std::string headings;
-  r = rd.read({recio::Text{&headings, 0}});
+  r = read_record(src.next().value_or(""), 2, {recio::Text{&headings, 0}});
   if (!r) {
     con.say("Error on 2nd line of the class_combine.csv file");
     con.say(FreeLine() << "values found" << headings);
-    con.say(where(kCsv, src, r));
-    recio::stop("Progran aborted in zal @ 1416");
+    const std::string reason = why(kCsv, r, "line 2", {"the column headings"});
+    con.say(reason);
+    recio::stop_because(reason, "Progran aborted in zal @ 1416");
   }
   if (version != 2)
     recio::stop(std::string(kCsv) + " line 1: version 2 expected after the label, found " + std::to_string(version));
@@ -151,9 +175,10 @@ Table read_version_2(Run& run, std::int32_t map_classes) {
       con.say("Error in version 2 class_combine.csv file");
       con.say("Check there are no blanks in the names");
       con.say(FreeLine() << "Last looked at data line #" << static_cast<std::int32_t>(t.lines.size() + 1));
-      con.say(where(kCsv, src, r));
+      const std::string reason = read_fault(kCsv, r);
+      con.say(reason);
       con.say();
-      recio::stop("ZAL.exe aborted at 1169");
+      recio::stop_because(reason, "ZAL.exe aborted at 1169");
     }
     l.name = name;
     l.line = src.line_no();
@@ -181,7 +206,7 @@ Table read_version_1(Run& run, std::int32_t map_classes) {
     const auto r = read_data_line(src, kTxt, {&old_class, &new_class, recio::Text{&name, 20}},
                                   {"the old class", "the new class", "the class name"});
     if (!r) break;
-    if (!*r && not_finite_number(r->token)) recio::stop(where(kTxt, src, *r));
+    if (!*r && not_finite_number(r->token)) recio::stop(read_fault(kTxt, *r));
     log(run, FreeLine() << old_class << new_class);
     if (!*r) continue;
     TableLine l;
