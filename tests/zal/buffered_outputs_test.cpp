@@ -3,8 +3,9 @@
 // echoes of the run log. Each is read back record by record against what the
 // input put in: every record there once, in order, none repeated and none
 // missing. The sanitizer build writes these pieces every 256 bytes (the build
-// option ZAL_FLUSH_BYTES), so there the demo watershed, with a wetland split,
-// a class table and both rasters, crosses many piece ends in each output.
+// option ZAL_FLUSH_BYTES), so there the demo watershed with both rasters
+// (demo_with_rasters.hpp), a wetland split and a class table crosses many
+// piece ends in each output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,20 +17,17 @@
 #include <utility>
 #include <vector>
 
-#include "support/run_zal.hpp"
+#include "zal/demo_with_rasters.hpp"
 
 namespace {
 
-using testing_zal::read_file;
+using testing_zal::answer;
+using testing_zal::Grid;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
 using testing_zal::RunSpec;
 
-const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
-constexpr int kRows = 18, kCols = 20;
-
-// Rows of values, south row first: grid[i - 1] is row i.
-using Grid = std::vector<std::vector<float>>;
+constexpr int kRows = testing_zal::kDemoRows, kCols = testing_zal::kDemoCols;
 using Cells = std::set<std::pair<int, int>>;  // (row, column)
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -73,12 +71,6 @@ std::size_t find_line(const std::vector<std::string>& lines, const std::string& 
   return lines.size();
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 // The rank grid holds each ranked cell's rank, 1 to their count once each,
 // and 0 at every other cell.
 void expect_ranks(const Grid& ranks, const Cells& ranked, const std::string& where) {
@@ -98,54 +90,12 @@ void expect_ranks(const Grid& ranks, const Cells& ranked, const std::string& whe
   for (std::size_t k = 0; k < found.size(); ++k) EXPECT_EQ(found[k], static_cast<int>(k) + 1) << where;
 }
 
-// An r2s raster on the demo's cells, rows south first.
-std::string raster(const std::string& attribute, const std::vector<std::string>& rows) {
-  std::string text =
-      "########################################\n:FileType r2s  ASCII  EnSim 1.0\n#\n"
-      "# DataType               2D Rect Cell\n#\n:Application             EnSimHydrologic\n"
-      ":Version                 2.1.23\n:WrittenBy          JQ\n:CreationDate       2026-01-01  00:00\n#\n"
-      "#---------------------------------------\n#\n:Projection         UTM\n:Ellipsoid          GRS80\n"
-      ":Zone                             17\n#\n:xOrigin                    480000.0\n"
-      ":yOrigin                   5430000.0\n:AttributeName      " +
-      attribute +
-      "\n:xCount                           20\n:yCount                           18\n"
-      ":xDelta                       1000.0\n:yDelta                       1000.0\n#\n:EndHeader\n";
-  for (const std::string& r : rows) text += r + "\n";
-  return text;
-}
-
 class BufferedOutputs : public testing::Test {
  protected:
   // One run serves every test of the suite.
   static void SetUpTestSuite() {
-    map_ = new std::vector<std::string>(lines_of(read_file(kDemo + "/demo.map")));
-    const Grid z = block("elevations");
-    std::vector<std::string> dem, nca;
-    for (int i = 1; i <= kRows; ++i) {
-      std::string d, n;
-      for (int j = 1; j <= kCols; ++j) {
-        const float e = z[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
-        d += (j > 1 ? " " : "") + (e > 0.0f ? std::to_string(static_cast<int>(e)) : std::string("-9999"));
-        n += (j > 1 ? " " : "") + std::string((i + j) % 7 == 0 ? "0" : "1");
-      }
-      dem.push_back(d);
-      nca.push_back(n);
-    }
-    // A wetland split, non-contributing areas taken off the fractions, and
-    // the elevation grids.
-    std::string responses = read_file(kDemo + "/zal_responses.txt");
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"wetland_split_%                  0.0000000", "wetland_split_%                 50.0000000"},
-             {"adjust_frac_y|n               n", "adjust_frac_y|n               y"},
-             {"nca_choice_1|2                0", "nca_choice_1|2                1"},
-             {"%_to_use(choice_1)               0.0000000", "%_to_use(choice_1)              50.0000000"},
-             {"create_max|mean.r2c_y~n       n", "create_max|mean.r2c_y~n       y"}})
-      responses = replaced(responses, from, to);
-
-    RunSpec spec{.fixture = kDemo};
-    spec.files["zal_responses.txt"] = responses;
-    spec.files["dem.r2s"] = raster("elevation", dem);
-    spec.files["nca.r2s"] = raster("nca", nca);
+    RunSpec spec = testing_zal::demo_with_rasters();
+    answer(spec, "wetland_split_%                  0.0000000", "wetland_split_%                 50.0000000");
     // Every class into the class of its own number: the combined planes are
     // the planes as read.
     spec.files["class_combine.csv"] =
@@ -153,23 +103,12 @@ class BufferedOutputs : public testing::Test {
         "x,5,5,5,paved\n";
     run_ = new RunResult(run_zal(spec));
   }
-  static void TearDownTestSuite() {
-    delete run_;
-    delete map_;
-  }
+  static void TearDownTestSuite() { delete run_; }
   void SetUp() override { ASSERT_EQ(run_->status, 0) << run_->out << run_->err; }
 
   static std::vector<std::string> file(const std::string& name) { return lines_of(run_->file(name)); }
 
-  // The demo map's block under `title`: its rows stand north first, one line each.
-  static Grid block(const std::string& title) {
-    const auto at = std::find(map_->begin(), map_->end(), title);
-    EXPECT_NE(at, map_->end()) << title;
-    Grid g(kRows);
-    for (int k = 0; k < kRows && at != map_->end(); ++k)
-      g[static_cast<std::size_t>(kRows - 1 - k)] = numbers_in(*(at + 1 + k));
-    return g;
-  }
+  static Grid block(const std::string& title) { return testing_zal::demo_block(title); }
   static const std::vector<float>& row(const Grid& g, int i) { return g[static_cast<std::size_t>(i - 1)]; }
 
   // The cells the map gives an elevation above 0: the ranked cells.
@@ -183,11 +122,9 @@ class BufferedOutputs : public testing::Test {
   }
 
   static RunResult* run_;
-  static std::vector<std::string>* map_;
 };
 
 RunResult* BufferedOutputs::run_ = nullptr;
-std::vector<std::string>* BufferedOutputs::map_ = nullptr;
 
 TEST_F(BufferedOutputs, WatershedFileHoldsEveryFrameOnceWithEveryRow) {
   const auto l = file("new_shd.r2c");
