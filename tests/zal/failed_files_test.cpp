@@ -1,8 +1,9 @@
 // Whole runs whose files fail them: every file the run cannot open stops it
 // with its own message and exit status 1, leaving each output that stood
 // before the run either as it was or, when the run completed it before the
-// stop, complete; and a run log that the disk cuts short turns the normal
-// ending into a failed one that names the file.
+// stop, complete; elevation grids asked for without dem.r2s are left out with
+// a warning; and a run log that the disk cuts short turns the normal ending
+// into a failed one that names the file.
 //
 // Tests run as root, whom no permission stops: an output is made unopenable
 // by a folder at its name, an input by its absence or a folder at its name.
@@ -154,6 +155,26 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
       }
     }
   }
+}
+
+// Elevation grids asked for where no dem.r2s is: a warning and a pause, and
+// the run goes on to its normal ending without them.
+TEST(FailedFiles, ElevationGridsAskedForWithoutDemR2sAreLeftOutWithAWarning) {
+  RunSpec spec = testing_zal::demo_with_rasters();
+  spec.files.erase("dem.r2s");
+  const auto r = run_zal(spec);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines().back(), " Normal ending");
+  EXPECT_NE(r.out.find("\n\n WARNING:\n The file dem.r2s is NOT found\n"
+                       " so the elv_means.r2c file can not be created.\n"
+                       " The implication is that lapse rate computations will\n"
+                       " be based on the channel elevations and not the mean\n grid elevations\n\n"
+                       " Program pause in zal @ 1017 - hit enter to continue\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(r.has("elv_means.r2c"));
+  EXPECT_FALSE(r.has("elv_max.r2c"));
+  EXPECT_TRUE(r.has("new_shd.r2c"));
 }
 
 // The demo with a wetland split writes a run log larger than any other of
