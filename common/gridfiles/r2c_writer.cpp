@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/clock.hpp"
+#include "io/flush_bytes.hpp"
 
 namespace zal {
 
@@ -149,10 +150,9 @@ void write_block(Store& s, recio::Channels& ch, int unit, int no_frames, int fra
   if (frame_no > 0 || class_no > 0) {
     const Layout& layout = row_layout(no_signif_digits);
     const auto cols = static_cast<std::size_t>(std::max(h.xcount, 0));
-    constexpr std::size_t kChunk = 1 << 20;
     for (int row = 1; row <= h.ycount; ++row) {
       layout.write_row(out, std::span<const float>(s.outarray.row_ptr(row), cols));
-      if (out.size() >= kChunk) {
+      if (out.size() >= recio::kFlushBytes) {
         ch.write_raw(unit, out);
         out.clear();
       }

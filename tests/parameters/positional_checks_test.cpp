@@ -179,6 +179,24 @@ TEST(PositionalChecks, WetlandPassReportsEveryRiverClassBeforeItStops) {
   EXPECT_EQ(sound.coefficients(), "");
 }
 
+// kcond at its bound and just past it, either sign: the test is on the
+// absolute value.
+TEST(PositionalChecks, WetlandPassStopsOnAConductivityTooCloseToZero) {
+  struct Case {
+    float kcond;
+    bool stops;
+  };
+  for (const Case& c : {Case{9.9e-10f, false}, Case{-9.9e-10f, false}, Case{9.8e-10f, true}, Case{-9.8e-10f, true},
+                        Case{0.0f, true}}) {
+    Checked t;
+    t.s.par.wetland_flag = 'y';
+    t.s.par.kcond_o(2) = c.kcond;
+    EXPECT_EQ(t.coefficients(), c.stops ? "Program aborted in rdpar @ 595" : "") << c.kcond;
+    EXPECT_EQ(t.count("  Value for kcond for river class            2"), c.stops ? 1 : 0) << c.kcond;
+    EXPECT_EQ(t.count("  value  (1.0e-09 to 1.00)"), c.stops ? 1 : 0) << c.kcond;
+  }
+}
+
 TEST(PositionalChecks, ClassNamesInOneSpellingAndTheGlacierClass) {
   Checked t;
   const char* names[] = {"Glacier", "Wetland", "WATER", "GLACIER"};
@@ -283,6 +301,11 @@ TEST(PositionalChecks, RechargeCoefficientAboveOneStops) {
   t.s.par.ak2fs(1) = 1.5f;
   EXPECT_EQ(t.derive(), " Please change value for AK2fs - must be lt 1");
   EXPECT_TRUE(t.said(" AK2fs(    1) =   0.150E+01"));
+
+  Checked ak2;
+  ak2.s.par.ak2(2) = 1.0000001f;
+  EXPECT_EQ(ak2.derive(), " Please change value for AK2- must be lt 1");
+  EXPECT_TRUE(ak2.said(" AK2(    2) =   0.100E+01"));
 }
 
 TEST(PositionalChecks, DerivedTables) {

@@ -347,6 +347,9 @@ TEST(ReadParParser, ValuesOutOfRangeStop) {
       {":ak2,              0.1,   0.2,   0.3,", ":ak2,              0.1,   0.2,   1.0,", "", ""},
       {":ak2,              0.1,   0.2,   0.3,", ":ak2,              0.1,   0.2,   1.0000001,", " AK2(    3) =",
        " Please change value for AK2- must be lt 1"},
+      // The fixture's last ak2fs is 1.0, the bound, and passes.
+      {":ak2fs,            0.1,   0.2,   0.3,   0.0,   1.0,", ":ak2fs,            0.1,   0.2,   0.3,   0.0,   1.0000001,",
+       " AK2fs(    5) =", " Please change value for AK2fs - must be lt 1"},
       // The writers turn itype's real copy back into itype: from 2147483584 up
       // that copy is 2^31, beyond the 32-bit range.
       {":itype,             1", ":itype,    2147483583", "", ""},

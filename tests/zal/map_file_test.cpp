@@ -244,6 +244,27 @@ TEST(MapHeader, CountsOfMoreValuesThanBytesMustStandInTheFile) {
   }
 }
 
+// A read that fails among the leading "#" lines stops naming the number of
+// the line it could not read: one past the file's last line.
+TEST(MapHeader, AMapThatEndsAmongItsCommentLinesStops) {
+  struct Case {
+    const char* map;
+    const char* line;  // the number the message gives
+  };
+  for (const Case& c : {Case{"#\n", "2"}, Case{"#\n# two\n#\n", "4"}}) {
+    MapRun m(c.map);
+    EXPECT_EQ(stop_text([&] { m.header(); }), "Program aborted in ZAL @ 237") << c.map;
+    const auto lines = m.h.lines();
+    ASSERT_GE(lines.size(), 3u);
+    std::string name = "small.map";
+    name.resize(256, ' ');
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{" error on line" + std::string(12, ' ') + c.line + "  of file" + name,
+                                        " Please update ZAL.EXE", ""}))
+        << c.map;
+  }
+}
+
 TEST(MapHeader, SplitShareMustLieBetween0And100Percent) {
   for (float split : {100.0f, 100.5f, -1.0f}) {
     MapRun m(kHeader + kBlocks);
@@ -298,6 +319,29 @@ TEST(MapBlocks, FreeFormatBlocksConversionsAndUtmAreas) {
       "   0   1   0   0   0   0   0\n";
   EXPECT_NE(log.find(fractions + directions), std::string::npos) << log;
   EXPECT_TRUE(m.h.said(" area17 allocated"));
+}
+
+// Only the block's first value, the north-west corner, tells a block of
+// percentages from one of km2 per cell; a negative value elsewhere is read
+// as a percentage like any other.
+TEST(MapBlocks, AFractionBlockThatStartsNegativeStops) {
+  const std::string first_row = "fractions\n0,0,0,0,0\n";
+  const std::string km2 =
+      "map file small.map: the fraction block starts with a negative value; give each cell's share of the basin in "
+      "percent (0 to 100)";
+  struct Case {
+    const char* row;  // the fraction block's first row (north)
+    std::string stop;
+  };
+  const Case cases[] = {{"-50,0,0,0,0", km2}, {"-0.5 100 100 100 100", km2}, {"0,-50,0,0,0", ""}, {"0,0,0,0,-50", ""}};
+  for (const Case& c : cases) {
+    std::string map = kHeader + kBlocks;
+    map.replace(map.find(first_row), first_row.size(), "fractions\n" + std::string(c.row) + "\n");
+    MapRun m(map);
+    EXPECT_EQ(stop_text([&] { m.blocks(); }), c.stop) << c.row;
+    // The block is echoed to the run log before it is converted.
+    EXPECT_NE(m.file("zal_info.txt").find(" fraction of the elemement within the basin\n"), std::string::npos) << c.row;
+  }
 }
 
 TEST(MapBlocks, FixedColumnMapIsReadAndCopiedWithAKeywordHeader) {

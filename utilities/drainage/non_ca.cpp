@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gridfiles/grid_counts.hpp"
+#include "io/flush_bytes.hpp"
 
 namespace zal {
 
@@ -204,7 +205,6 @@ void write_points(Store& s, recio::Channels& ch) {
   if (!ch.open_write(kNcaChannel, "nca.xyz")) recio::stop("nca.xyz cannot be created in the working folder");
   std::string out;
   FreeLine rec;
-  constexpr std::size_t kChunk = 1 << 20;
   for (int i = 1; i <= s.ycount; ++i) {
     const float y = s.yorigin + static_cast<float>(i) * s.ydelta - s.ydelta * 0.5f;
     for (int j = 1; j <= s.xcount; ++j) {
@@ -214,7 +214,7 @@ void write_points(Store& s, recio::Channels& ch) {
       out += rec.str();
       out += '\n';
     }
-    if (out.size() >= kChunk) {
+    if (out.size() >= recio::kFlushBytes) {
       ch.write_raw(kNcaChannel, out);
       out.clear();
     }

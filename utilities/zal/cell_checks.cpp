@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid_blocks.hpp"
+#include "io/flush_bytes.hpp"
 
 namespace zal {
 
@@ -23,7 +24,7 @@ void echo_ranking(Run& run) {
   std::string out;
   for (int row = s.ycount; row >= 1; --row) {
     row_layout.write_row(out, std::span<const std::int32_t>(s.rank_2d.row_ptr(row), static_cast<std::size_t>(s.xcount)));
-    if (out.size() > (1u << 20)) {
+    if (out.size() > recio::kFlushBytes) {
       run.ch.write_raw(channel::run_log, out);
       out.clear();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/clock.hpp"
+#include "io/flush_bytes.hpp"
 #include "renumbering.hpp"
 #include "trimming.hpp"
 
@@ -14,8 +15,6 @@ namespace {
 
 using recio::FreeLine;
 using recio::Layout;
-
-constexpr std::size_t kFlushBytes = 1 << 20;
 
 struct Attribute {
   std::string_view line;       // ":AttributeName ..." as the header names it
@@ -105,7 +104,7 @@ void write_channel_parameter_grid(Run& run) {
     const Layout layout(a.layout);
     for (int i = w.row_first; i <= w.row_last; ++i) {
       layout.write_row(text, std::span<const float>(s.dummy.row_ptr(i) + (w.col_first - 1), cols));
-      if (text.size() >= kFlushBytes) {
+      if (text.size() >= recio::kFlushBytes) {
         run.ch.write_raw(channel::watershed_file, text);
         text.clear();
       }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cell_areas.hpp"
+#include "io/flush_bytes.hpp"
 #include "map_file.hpp"
 
 namespace zal {
@@ -178,7 +179,7 @@ void echo_rows(Run& run, std::initializer_list<std::string_view> heading, const 
   for (int i = s.ycount; i >= 1; --i) {
     const recio::Value lead[2] = {ruler_coordinate(i, k, s.iymin), i};
     row_layout.write_row(out, lead, std::span<const T>(grid.row_ptr(i), static_cast<std::size_t>(s.xcount)));
-    if (out.size() > (1u << 20)) {
+    if (out.size() > recio::kFlushBytes) {
       run.ch.write_raw(channel::run_log, out);
       out.clear();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/clock.hpp"
+#include "io/flush_bytes.hpp"
 #include "renumbering.hpp"
 #include "trimming.hpp"
 
@@ -16,8 +17,6 @@ namespace {
 using recio::FreeLine;
 using recio::Layout;
 using recio::Value;
-
-constexpr std::size_t kFlushBytes = 1 << 20;
 
 struct Counts {
   std::int32_t total;     // T: cells of the listing
@@ -185,11 +184,11 @@ void cell_records(Run& run) {
                               s.irough_2d(i, j), s.ichnl_2d(i, j), s.newnext(k),     s.ireach_2d(i, j)};
     (large ? old_a : old_b).write_row(old_text, old_lead, row);
 
-    if (new_text.size() > kFlushBytes) {
+    if (new_text.size() > recio::kFlushBytes) {
       ch.write_raw(channel::new_format_shd, new_text);
       new_text.clear();
     }
-    if (old_text.size() > kFlushBytes) {
+    if (old_text.size() > recio::kFlushBytes) {
       ch.write_raw(channel::old_format_shd, old_text);
       old_text.clear();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/clock.hpp"
+#include "io/flush_bytes.hpp"
 #include "renumbering.hpp"
 #include "trimming.hpp"
 
@@ -17,8 +18,6 @@ namespace {
 
 using recio::FreeLine;
 using recio::Layout;
-
-constexpr std::size_t kFlushBytes = 1 << 20;
 
 // The twenty attributes every watershed file carries, before the classes.
 constexpr std::string_view kFixedAttributes[20] = {
@@ -174,7 +173,7 @@ class FrameWriter {
 
  private:
   void flush_if_full() {
-    if (text_.size() < kFlushBytes) return;
+    if (text_.size() < recio::kFlushBytes) return;
     run_.ch.write_raw(channel::watershed_file, text_);
     text_.clear();
   }

@@ -1,0 +1,205 @@
+// Whole runs whose files fail them: every file the run cannot open stops it
+// with its own message and exit status 1, leaving each output that stood
+// before the run either as it was or, when the run completed it before the
+// stop, complete; elevation grids asked for without dem.r2s are left out with
+// a warning; and a run log that the disk cuts short turns the normal ending
+// into a failed one that names the file.
+//
+// Tests run as root, whom no permission stops: an output is made unopenable
+// by a folder at its name, an input by its absence or a folder at its name.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zal/demo_with_rasters.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_zal::answer;
+using testing_zal::run_zal;
+using testing_zal::RunSpec;
+
+// Every output of a run of the demo with both rasters and a parameter file,
+// in the order the run writes them.
+const std::vector<std::string> kOutputs = {"nca.xyz",        "new_format.shd", "old_format.shd", "new_shd.r2c",
+                                           "elv_means.r2c",  "elv_max.r2c",    "new_ch_par.r2c", "wfo_spec.new",
+                                           "new.pdl",        "1D_reach_locations.xyz"};
+
+RunSpec demo_with_every_output() {
+  RunSpec spec = testing_zal::demo_with_rasters();
+  answer(spec, "par_file_name                 na      ", "par_file_name                 demo.csv");
+  spec.files["demo.csv"] = testing_zal::read_file(std::string(ZAL_FIXTURES) + "/params/demo.csv");
+  return spec;
+}
+
+std::string padded(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+
+// A working folder laid out from `spec` in a temporary folder of its own.
+class Staged {
+ public:
+  explicit Staged(const RunSpec& spec) {
+    std::string tmpl = (fs::temp_directory_path() / "zal-staged-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    fs::copy(spec.fixture, dir_, fs::copy_options::recursive);
+    for (const auto& [name, text] : spec.files) put(name, text);
+  }
+  ~Staged() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  Staged(const Staged&) = delete;
+  Staged& operator=(const Staged&) = delete;
+
+  void put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  void remove(const std::string& name) { fs::remove(dir_ / name); }
+  void make_folder(const std::string& name) {
+    remove(name);
+    fs::create_directory(dir_ / name);
+  }
+  std::string path() const { return dir_.string(); }
+
+ private:
+  fs::path dir_;
+};
+
+TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
+  const auto good = run_zal(demo_with_every_output());
+  ASSERT_EQ(good.status, 0) << good.out << good.err;
+  for (const std::string& name : kOutputs) ASSERT_TRUE(good.has(name)) << name;
+
+  struct Case {
+    std::string file;
+    bool folder;                          // a folder at its name; else the file is absent
+    std::vector<std::string> said;        // the console lines just before the stop
+    std::string stop;
+    std::vector<std::string> completed;   // outputs closed complete before the stop
+  };
+  const std::vector<std::string> listings = {"nca.xyz", "new_format.shd", "old_format.shd"};
+  const std::vector<std::string> watershed = {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c"};
+  const std::vector<std::string> r2c_lines = {" ios =           21",  // EISDIR: a folder
+                                              " Possible cause(s):", " file in use by another application",
+                                              " or target directory does not exist",
+                                              " or New event files req`d for the new",
+                                              " wind and temp. difference files"};
+  const auto r2c_said = [&](const std::string& name) {
+    std::vector<std::string> said = {"", " Unable to open file" + padded(name, 40)};
+    said.insert(said.end(), r2c_lines.begin(), r2c_lines.end());
+    return said;
+  };
+  const Case cases[] = {
+      {"demo.map", false, {" file:" + padded("demo.map", 60), " not found - please check name"},
+       "Program aborted @ 212", {}},
+      {"demo.csv", true, {" Found zal_responses.txt", " file not found - please check name"},
+       "Program aborted @ 220", {}},
+      {"zal_responses.txt", true,
+       {" Please create a new file by answering the following:", " Problem opening zal_responses.txt", ""},
+       "Program aborted in zal @ 247", {}},
+      {"new_format.shd", true, {"  Problems opening the NEW1.SHD file ", "  Possible cause: file open or read only", ""},
+       " Program ZAL aborted", {}},
+      {"old_format.shd", true, {"  Problems opening the NEW.SHD file ", "  Possible cause: file open or read only", ""},
+       " Program ZAL aborted", {}},
+      {"zal_info.txt", true, {"  Problems opening the zal.err file ", "  Possible cause: file open or read only", ""},
+       " Program ZAL aborted", {}},
+      {"nca.r2s", true, {" problems opening file= " + padded("nca.r2s", 40), ""}, "Program aborted in non_da @ 49", {}},
+      {"dem.r2s", true, {" reading dem.r2s file", " Error opening dem.r2s", ""}, "Program aborted in read_r2s @ 24",
+       {"nca.xyz"}},
+      {"new_shd.r2c", true,
+       {"  Problems opening the new_shd.r2c file ", "  Possible cause: file open or read only", ""},
+       " Program ZAL aborted @ 1966", listings},
+      {"elv_means.r2c", true, r2c_said("elv_means.r2c"), "in write_r2c @ L83", watershed},
+      {"elv_max.r2c", true, r2c_said("elv_max.r2c"), "in write_r2c @ L83",
+       {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c"}},
+      {"new_ch_par.r2c", true,
+       {"  Problems opening the new_par.r2c file ", "  Possible cause: file open or read only", ""},
+       " Program ZAL aborted @ 2358",
+       {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c", "elv_max.r2c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Staged dir(demo_with_every_output());
+    // Every output stands from an earlier run.
+    for (const std::string& name : kOutputs) dir.put(name, "earlier " + name + "\n");
+    if (c.folder)
+      dir.make_folder(c.file);
+    else
+      dir.remove(c.file);
+    const auto r = run_zal({.fixture = dir.path()});
+
+    EXPECT_EQ(r.status, 1);
+    const auto lines = r.lines();
+    ASSERT_GT(lines.size(), c.said.size());
+    EXPECT_EQ(lines.back(), c.stop);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 1 - static_cast<long>(c.said.size()), lines.end() - 1), c.said)
+        << r.out;
+    EXPECT_TRUE(r.err.ends_with(c.stop + "\n")) << r.err;
+    for (const std::string& name : kOutputs) {
+      if (name == c.file) continue;
+      const bool completed = std::find(c.completed.begin(), c.completed.end(), name) != c.completed.end();
+      if (completed) {
+        // As a good run writes it; only its creation date may differ.
+        EXPECT_EQ(r.file(name).size(), good.file(name).size()) << name;
+      } else {
+        EXPECT_EQ(r.file(name), "earlier " + name + "\n") << name;
+      }
+    }
+  }
+}
+
+// Elevation grids asked for where no dem.r2s is: a warning and a pause, and
+// the run goes on to its normal ending without them.
+TEST(FailedFiles, ElevationGridsAskedForWithoutDemR2sAreLeftOutWithAWarning) {
+  RunSpec spec = testing_zal::demo_with_rasters();
+  spec.files.erase("dem.r2s");
+  const auto r = run_zal(spec);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines().back(), " Normal ending");
+  EXPECT_NE(r.out.find("\n\n WARNING:\n The file dem.r2s is NOT found\n"
+                       " so the elv_means.r2c file can not be created.\n"
+                       " The implication is that lapse rate computations will\n"
+                       " be based on the channel elevations and not the mean\n grid elevations\n\n"
+                       " Program pause in zal @ 1017 - hit enter to continue\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(r.has("elv_means.r2c"));
+  EXPECT_FALSE(r.has("elv_max.r2c"));
+  EXPECT_TRUE(r.has("new_shd.r2c"));
+}
+
+// The demo with a wetland split writes a run log larger than any other of
+// its files: a disk that takes every other file whole cuts the log, which
+// is written on to the end of the run, and the normal ending fails.
+TEST(FailedFiles, ARunLogCutShortAtTheNormalEndingFailsTheRunNamingIt) {
+  RunSpec spec{.fixture = testing_zal::kDemo};
+  spec.files["zal_responses.txt"] = testing_zal::read_file(testing_zal::kDemo + "/zal_responses.txt");
+  answer(spec, "wetland_split_%                  0.0000000", "wetland_split_%                 50.0000000");
+  const auto good = run_zal(spec);
+  ASSERT_EQ(good.status, 0) << good.err;
+  const std::size_t log = good.file("zal_info.txt").size();
+  for (const auto& [name, text] : good.files) {
+    if (name == "zal_info.txt") continue;
+    ASSERT_LT(text.size(), log) << name;
+  }
+
+  spec.file_size_limit = log - 1;
+  const auto r = run_zal(spec);
+  const std::string failed = "error writing file(s) zal_info.txt: the disk may be full or the files not writable";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines().back(), failed);
+  EXPECT_EQ(r.err, failed + "\n");
+  EXPECT_EQ(r.file("zal_info.txt").size(), log - 1);
+  EXPECT_EQ(r.file("new_shd.r2c").size(), good.file("new_shd.r2c").size());
+}
+
+}  // namespace
