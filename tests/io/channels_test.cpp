@@ -116,18 +116,29 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
       {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); }, "old\n"},
       {"abandoned channels", [](recio::Channels&) {}, "old\n"},
   };
-  for (const Case& c : cases) {
-    InTempDir tmp;
-    write_text("new_shd.r2c", "old\n");
-    {
-      recio::Channels ch;
-      ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
-      ch.write(41, "new");
-      EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
-      c.end(ch);
+  // A second hard link to the old file sees the new bytes too: they are put
+  // into the file itself.
+  for (const bool linked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(linked ? "with a second hard link" : "with one name");
+      InTempDir tmp;
+      write_text("new_shd.r2c", "old\n");
+      std::set<std::string> names{"new_shd.r2c"};
+      if (linked) {
+        fs::create_hard_link("new_shd.r2c", "kept.r2c");
+        names.insert("kept.r2c");
+      }
+      {
+        recio::Channels ch;
+        ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
+        ch.write(41, "new");
+        EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
+        c.end(ch);
+      }
+      for (const std::string& name : names) EXPECT_EQ(read_file(name), c.left) << c.how << ": " << name;
+      EXPECT_TRUE(!linked || fs::equivalent("new_shd.r2c", "kept.r2c")) << c.how;
+      EXPECT_EQ(files_in(tmp.path()), names) << c.how;
     }
-    EXPECT_EQ(read_file("new_shd.r2c"), c.left) << c.how;
-    EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"}) << c.how;
   }
 }
 
@@ -167,34 +178,6 @@ TEST(Channels, OutputsStayInTheirFolderAndBehindTheirLink) {
   EXPECT_EQ(fs::status("basin/real/out.r2c").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(files_in("basin"), (std::set<std::string>{"new.par", "out.r2c", "real"}));
   EXPECT_EQ(files_in("basin/real"), std::set<std::string>{"out.r2c"});
-}
-
-TEST(Channels, AnOutputWithOtherHardLinksGetsTheNewBytesInPlaceAtTheClose) {
-  struct Case {
-    const char* how;
-    void (*end)(recio::Channels&);
-    const char* left;  // under both names
-  };
-  const Case cases[] = {
-      {"close", [](recio::Channels& ch) { ch.close(41); }, "new\n"},
-      {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); }, "old\n"},
-  };
-  for (const Case& c : cases) {
-    InTempDir tmp;
-    write_text("new_shd.r2c", "old\n");
-    fs::create_hard_link("new_shd.r2c", "kept.r2c");
-    {
-      recio::Channels ch;
-      ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
-      ch.write(41, "new");
-      EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
-      c.end(ch);
-    }
-    EXPECT_EQ(read_file("new_shd.r2c"), c.left) << c.how;
-    EXPECT_EQ(read_file("kept.r2c"), c.left) << c.how;
-    EXPECT_TRUE(fs::equivalent("new_shd.r2c", "kept.r2c")) << c.how;
-    EXPECT_EQ(files_in(tmp.path()), (std::set<std::string>{"new_shd.r2c", "kept.r2c"})) << c.how;
-  }
 }
 
 TEST(Channels, AReplacedOutputKeepsItsOwnerAndGroup) {
