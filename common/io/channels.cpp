@@ -32,12 +32,14 @@ struct sigaction earlier_actions[std::size(kEndingSignals)];
 // its earlier file, then ends the run as the signal would have (the action
 // the signal had before, normally the default, taken again).
 void remove_temporaries_and_end(int signal) {
+  const int saved_errno = errno;  // for an earlier handler that lets the run go on
   for (const auto& slot : listed_temporaries) {
     if (const char* name = slot.load()) ::unlink(name);
   }
   const std::size_t k = signal == SIGINT ? 0 : 1;
   ::sigaction(signal, &earlier_actions[k], nullptr);
   ::raise(signal);
+  errno = saved_errno;
 }
 
 // Installs the handler once, for signals the run was not started ignoring.
