@@ -4,14 +4,23 @@
 // folder, truncated by the first write of the run. An output that other
 // programs read is written under a temporary name beside it and renamed over
 // the old file only when it is closed complete, so a stop never leaves a
-// truncated file where a good one was. Records are appended to large buffers;
-// nothing is flushed per line. Input channels hold a file's lines and a
-// free-format reader over them.
+// truncated file where a good one was; SIGINT and SIGTERM remove the
+// temporaries too. Records are appended to large buffers; nothing is flushed
+// per line. Input channels hold a file's lines and a free-format reader over
+// them.
+//
+// Every input and output of a run passes through here, so that no output ever
+// replaces an input or shares its file with another output: files are told
+// apart by device and inode, whatever names lead to them.
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "io/recio.hpp"
 
@@ -33,6 +42,14 @@ enum class RunEnd {
   stopped,   // outputs still open are unfinished: their temporaries are removed
 };
 
+// A file as the system knows it: two names lead to one file when they give the
+// same device and inode.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 class Channels {
  public:
   Channels() = default;
@@ -43,7 +60,14 @@ class Channels {
   // Opens `name` for writing on `channel`; a file already open there is closed
   // first. False when the file cannot be created or replaced. A name that is
   // not a regular file (a device), or whose folder takes no temporary, is
-  // written in place.
+  // written in place. Stops the run, naming both files, when `name` is the
+  // same file as an input read so far or as a file another channel is writing.
+  //
+  // The temporary is made afresh, whatever stood at its name, and takes the
+  // mode, owner and group of the file it replaces (owner and group as far as
+  // the run may set them). When that file has other hard links, the complete
+  // temporary is copied into it at the close instead, so every name sees the
+  // new bytes.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
@@ -55,6 +79,9 @@ class Channels {
 
   // Opens `name` for reading on `channel`. False when it cannot be opened.
   bool open_read(int channel, const std::string& name);
+  // Records `name` as an input of the run when it is read without a channel:
+  // no output may replace it.
+  void note_input(const std::string& name);
   bool is_open_for_reading(int channel) const;
   // The lines and the free-format reader of an input channel.
   LineSource& source(int channel);
@@ -63,8 +90,8 @@ class Channels {
   // Closes the channel and puts its file in place; stops the run when the file
   // could not be written in full (an earlier file of that name then stays).
   void close(int channel);
-  // Closes the channel writing the file `name`, if any, so that the complete
-  // file is in place for reading it.
+  // Closes the channel writing the file `name` (or the file a link named so
+  // leads to), if any, so that the complete file is in place for reading it.
   void close_writer_of(const std::string& name);
   // Closes every channel without stopping: used when the run ends, stop or not.
   // After a stop, outputs still open are removed rather than put in place.
@@ -72,13 +99,33 @@ class Channels {
   std::string close_all(RunEnd end = RunEnd::complete);
 
  private:
+  // A temporary's name, listed for the signal handler (which removes the
+  // listed files) while this object lives.
+  class Temporary {
+   public:
+    explicit Temporary(std::string path);
+    ~Temporary();
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    const std::string& path() const { return path_; }
+
+   private:
+    std::string path_;
+    std::size_t slot_;
+  };
   struct File {
     std::string name;
-    std::string temporary;  // empty when written in place
     std::FILE* fp = nullptr;
     std::unique_ptr<char[]> buffer;
+    FileId written{};                 // the file the records go to: the temporary, or the file itself
+    std::optional<FileId> replaced;   // the file the temporary stands in for, when there was one
+    std::string target;               // the name the temporary is put in place under, links followed
+    std::unique_ptr<Temporary> temporary;  // null when written in place
   };
   File& file_for(int channel);
+  void refuse_shared(const std::string& name) const;
+  std::map<int, File>::const_iterator writer_of(const std::string& name) const;
+  void open_temporary(File& f) const;
   static bool finish(File& f, bool place);
 
   struct Input {
@@ -89,6 +136,7 @@ class Channels {
 
   std::map<int, File> files_;
   std::map<int, std::unique_ptr<Input>> inputs_;
+  std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
 };
 
 }  // namespace recio

@@ -1,10 +1,17 @@
-// Channels: files by number, fort.N for a channel never opened by name.
+// Channels: files by number, fort.N for a channel never opened by name;
+// outputs under temporary names, links, owners, and files the run shares.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "io/channels.hpp"
@@ -52,22 +59,47 @@ TEST(Channels, UnopenedChannelWritesToFortFileTruncatedOnce) {
   EXPECT_EQ(read_file("fort.39"), "one\ntwo\n");
 }
 
+// The user id a modeller's run has when the tests run as root.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+// Runs `check` where file permissions bind as they bind a modeller: in a child
+// process under another user id when the tests run as root (root may write any
+// file), in this process otherwise. The working folder is opened to that user.
+void as_a_user(const std::function<void()>& check) {
+  if (::geteuid() != 0) {
+    check();
+    return;
+  }
+  fs::permissions(fs::current_path(), fs::perms::all);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
+    check();
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check under user id " << kOtherUser
+                                                              << " failed (wait status " << status << ")";
+}
+
 TEST(Channels, OpenFailureIsReportedNotHidden) {
   InTempDir tmp;
   fs::create_directory("new_shd.r2c");
   write_text("locked.r2c", "kept\n");
   fs::permissions("locked.r2c", fs::perms::owner_read);
-  const bool locked_refuses = !std::ofstream("locked.r2c", std::ios::app);  // not when run as root
-  for (const auto placement : {recio::Placement::when_complete, recio::Placement::in_place}) {
-    recio::Channels ch;
-    EXPECT_FALSE(ch.open_write(41, "no/such/folder/new_shd.r2c", placement));
-    EXPECT_FALSE(ch.open_write(41, "new_shd.r2c", placement));
-    EXPECT_FALSE(ch.open_write(41, "", placement));
-    EXPECT_FALSE(ch.is_open(41));
-    if (locked_refuses) {
+  as_a_user([] {
+    for (const auto placement : {recio::Placement::when_complete, recio::Placement::in_place}) {
+      recio::Channels ch;
+      EXPECT_FALSE(ch.open_write(41, "no/such/folder/new_shd.r2c", placement));
+      EXPECT_FALSE(ch.open_write(41, "new_shd.r2c", placement));
+      EXPECT_FALSE(ch.open_write(41, "", placement));
       EXPECT_FALSE(ch.open_write(41, "locked.r2c", placement));
+      EXPECT_FALSE(ch.is_open(41));
     }
-  }
+  });
   EXPECT_EQ(files_in(tmp.path()), (std::set<std::string>{"new_shd.r2c", "locked.r2c"}));
   EXPECT_EQ(read_file("locked.r2c"), "kept\n");
 }
@@ -84,18 +116,29 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
       {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); }, "old\n"},
       {"abandoned channels", [](recio::Channels&) {}, "old\n"},
   };
-  for (const Case& c : cases) {
-    InTempDir tmp;
-    write_text("new_shd.r2c", "old\n");
-    {
-      recio::Channels ch;
-      ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
-      ch.write(41, "new");
-      EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
-      c.end(ch);
+  // A second hard link to the old file sees the new bytes too: they are put
+  // into the file itself.
+  for (const bool linked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(linked ? "with a second hard link" : "with one name");
+      InTempDir tmp;
+      write_text("new_shd.r2c", "old\n");
+      std::set<std::string> names{"new_shd.r2c"};
+      if (linked) {
+        fs::create_hard_link("new_shd.r2c", "kept.r2c");
+        names.insert("kept.r2c");
+      }
+      {
+        recio::Channels ch;
+        ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
+        ch.write(41, "new");
+        EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
+        c.end(ch);
+      }
+      for (const std::string& name : names) EXPECT_EQ(read_file(name), c.left) << c.how << ": " << name;
+      EXPECT_TRUE(!linked || fs::equivalent("new_shd.r2c", "kept.r2c")) << c.how;
+      EXPECT_EQ(files_in(tmp.path()), names) << c.how;
     }
-    EXPECT_EQ(read_file("new_shd.r2c"), c.left) << c.how;
-    EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"}) << c.how;
   }
 }
 
@@ -135,6 +178,142 @@ TEST(Channels, OutputsStayInTheirFolderAndBehindTheirLink) {
   EXPECT_EQ(fs::status("basin/real/out.r2c").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(files_in("basin"), (std::set<std::string>{"new.par", "out.r2c", "real"}));
   EXPECT_EQ(files_in("basin/real"), std::set<std::string>{"out.r2c"});
+}
+
+TEST(Channels, AReplacedOutputKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  InTempDir tmp;
+  write_text("new_shd.r2c", "old\n");
+  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kOtherGroup), 0);
+  fs::permissions("new_shd.r2c", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  recio::Channels ch;
+  ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
+  ch.write(41, "new");
+  ch.close(41);
+  struct stat st {};
+  ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
+  EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(Channels, WhateverStandsAtTheTemporaryNameIsNeitherFollowedNorKept) {
+  const mode_t umask_now = ::umask(0);
+  ::umask(umask_now);
+  struct Case {
+    const char* what;
+    void (*make)();
+    std::set<std::string> left;  // besides out.r2c and victim.txt
+  };
+  const Case cases[] = {
+      {"a symbolic link to another file", [] { fs::create_symlink("victim.txt", "out.r2c.zal-tmp"); }, {}},
+      {"a symbolic link to no file", [] { fs::create_symlink("made.txt", "out.r2c.zal-tmp"); }, {}},
+      {"a read-only half file of a killed run",
+       [] {
+         write_text("out.r2c.zal-tmp", "half");
+         fs::permissions("out.r2c.zal-tmp", fs::perms::owner_read);
+       },
+       {}},
+      {"an empty folder", [] { fs::create_directory("out.r2c.zal-tmp"); }, {}},
+      // It cannot be removed: the output is written in place.
+      {"a folder holding a file",
+       [] {
+         fs::create_directory("out.r2c.zal-tmp");
+         write_text("out.r2c.zal-tmp/mine.txt", "mine\n");
+       },
+       {"out.r2c.zal-tmp"}},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    write_text("victim.txt", "precious\n");
+    c.make();
+    {
+      recio::Channels ch;
+      ASSERT_TRUE(ch.open_write(41, "out.r2c")) << c.what;
+      ch.write(41, "new");
+      ch.close(41);
+    }
+    EXPECT_FALSE(fs::is_symlink("out.r2c")) << c.what;
+    EXPECT_EQ(read_file("out.r2c"), "new\n") << c.what;
+    EXPECT_EQ(static_cast<mode_t>(fs::status("out.r2c").permissions()), 0666 & ~umask_now) << c.what;
+    EXPECT_EQ(read_file("victim.txt"), "precious\n") << c.what;
+    std::set<std::string> left{"out.r2c", "victim.txt"};
+    left.insert(c.left.begin(), c.left.end());
+    EXPECT_EQ(files_in(tmp.path()), left) << c.what;
+    if (c.left.count("out.r2c.zal-tmp")) {
+      EXPECT_EQ(read_file("out.r2c.zal-tmp/mine.txt"), "mine\n");
+      EXPECT_EQ(files_in("out.r2c.zal-tmp"), std::set<std::string>{"mine.txt"});
+    }
+  }
+}
+
+// Every file of the folder with its bytes; a link shows where it leads.
+std::map<std::string, std::string> folder_state() {
+  std::map<std::string, std::string> state;
+  for (const auto& e : fs::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (e.is_symlink()) state[name] = "-> " + fs::read_symlink(e.path()).string();
+    if (e.is_regular_file()) state[name] += read_file(name);
+  }
+  return state;
+}
+
+TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
+  struct Case {
+    const char* what;
+    void (*make)();
+    void (*first)(recio::Channels&);
+    const char* stop;
+  };
+  const auto read_a = [](recio::Channels& ch) { ASSERT_TRUE(ch.open_read(31, "a")); };
+  const auto write_a = [](recio::Channels& ch) {
+    ASSERT_TRUE(ch.open_write(36, "a"));
+    ch.write(36, "new");
+  };
+  const Case cases[] = {
+      {"an input, through a hard link",
+       [] {
+         write_text("a", "old\n");
+         fs::create_hard_link("a", "b");
+       },
+       read_a, "cannot write b: it is the same file as a, an input of this run"},
+      {"an input, at the output's temporary name",
+       [] { write_text("b.zal-tmp", "old\n"); },
+       [](recio::Channels& ch) { ASSERT_TRUE(ch.open_read(31, "b.zal-tmp")); },
+       "cannot write b: its temporary b.zal-tmp is the same file as b.zal-tmp, an input of this run"},
+      {"a file being written, through a symbolic link",
+       [] {
+         write_text("a", "old\n");
+         fs::create_symlink("a", "b");
+       },
+       write_a, "cannot write b: it is the same file as a, which this run is writing"},
+      {"a file being written, through a hard link",
+       [] {
+         write_text("a", "old\n");
+         fs::create_hard_link("a", "b");
+       },
+       write_a, "cannot write b: it is the same file as a, which this run is writing"},
+      {"a new file being written, through a symbolic link", [] { fs::create_symlink("a", "b"); }, write_a,
+       "cannot write b: it is the same file as a, which this run is writing"},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    c.make();
+    const auto before = folder_state();
+    recio::Channels ch;
+    c.first(ch);
+    std::string stop;
+    try {
+      ch.open_write(37, "b");
+    } catch (const recio::StopRun& s) {
+      stop = s.text;
+    }
+    EXPECT_EQ(stop, c.stop) << c.what;
+    EXPECT_FALSE(ch.is_open(37)) << c.what;
+    EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "") << c.what;
+    EXPECT_EQ(folder_state(), before) << c.what;
+  }
 }
 
 // Files of this process may grow to `bytes` while it lives, as on a full disk.

@@ -5,13 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
-
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -63,42 +65,95 @@ fs::path make_temp_dir() {
   return tmpl;
 }
 
-int spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs::path& err,
-          const std::vector<std::string>& args, std::size_t file_size_limit, std::size_t address_space_limit) {
+// Holds the scripted input in a pipe whose writing end stays open, so that a
+// run that has read it all waits at its next pause or question.
+struct HeldInput {
+  int read_end = -1;
+  int write_end = -1;
+  explicit HeldInput(const std::string& input) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    read_end = ends[0];
+    write_end = ends[1];
+    // Written before the run starts: the pipe must take it all at once.
+    if (input.size() > 4096) throw std::runtime_error("the input of a signalled run must be at most 4096 bytes");
+    if (::write(write_end, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+      throw std::runtime_error("cannot write the input of the run");
+  }
+  ~HeldInput() {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+  }
+  HeldInput(const HeldInput&) = delete;
+  HeldInput& operator=(const HeldInput&) = delete;
+};
+
+// Sends the spec's signal to the run once `out` shows its text. False when the
+// run ends first or the text does not come within a minute.
+bool signal_when_shown(pid_t pid, const fs::path& out, const RunSpec& spec, int& wstatus) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(pid, &wstatus, WNOHANG) == pid) return false;
+    std::ostringstream shown;
+    shown << std::ifstream(out, std::ios::binary).rdbuf();  // nothing while the run has not made the file yet
+    if (shown.str().find(spec.signal_when) != std::string::npos) {
+      ::kill(pid, spec.signal);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs::path& err,
+                const RunSpec& spec) {
   std::vector<std::string> argv_s{ZAL_EXE};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  argv_s.insert(argv_s.end(), spec.args.begin(), spec.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::optional<HeldInput> held;
+  if (spec.signal != 0) held.emplace(spec.input);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int fi = ::open(in.c_str(), O_RDONLY);
+    const int fi = held ? held->read_end : ::open(in.c_str(), O_RDONLY);
     const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
-    if (file_size_limit > 0) {
+    if (spec.file_size_limit > 0) {
       // A write past the limit then fails with EFBIG instead of ending the process.
       std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{file_size_limit, file_size_limit};
+      const rlimit limit{spec.file_size_limit, spec.file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
-    if (address_space_limit > 0) {
-      const rlimit limit{address_space_limit, address_space_limit};
+    if (spec.address_space_limit > 0) {
+      const rlimit limit{spec.address_space_limit, spec.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
+  bool running = true;
+  if (held) {
+    running = signal_when_shown(pid, out, spec, wstatus);
+    held.reset();  // the end of input, should the signal not end the run
   }
-  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
-  return 128 + WTERMSIG(wstatus);
+  while (running && ::waitpid(pid, &wstatus, 0) < 0) {
+  }
+  RunResult r;
+  if (WIFEXITED(wstatus)) {
+    r.status = WEXITSTATUS(wstatus);
+  } else {
+    r.signal = WTERMSIG(wstatus);
+    r.status = 128 + r.signal;
+  }
+  return r;
 }
 
 }  // namespace
@@ -112,11 +167,10 @@ RunResult run_zal(const RunSpec& spec) {
     fs::copy(from, dir, fs::copy_options::recursive);
   }
   for (const auto& [name, content] : spec.files) write_file(dir / name, content);
+  for (const auto& [name, target] : spec.symlinks) fs::create_symlink(target, dir / name);
   write_file(root / "stdin", spec.input);
 
-  RunResult r;
-  r.status = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec.args, spec.file_size_limit,
-                   spec.address_space_limit);
+  RunResult r = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec);
   r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {

@@ -16,10 +16,17 @@ struct RunSpec {
   std::vector<std::string> args{};             // command-line arguments
   std::size_t file_size_limit = 0;             // bytes any file may grow to, as on a full disk; 0 for none
   std::size_t address_space_limit = 0;         // bytes of memory the run may map; 0 for none
+  std::map<std::string, std::string> symlinks{};  // symbolic links to make: name -> target
+  // A signal sent to the run once its standard output shows `signal_when`;
+  // 0 for none. Standard input then stays open after `input` until the
+  // signal is sent, so the run waits at its next pause or question.
+  int signal = 0;
+  std::string signal_when{};
 };
 
 struct RunResult {
-  int status = -1;
+  int status = -1;                             // the exit status, or 128 + the signal that ended the run
+  int signal = 0;                              // the signal that ended the run; 0 when it exited
   std::string out;                             // standard output
   std::string err;                             // standard error
   std::map<std::string, std::string> files{};  // the folder's files after the run

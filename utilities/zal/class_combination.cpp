@@ -92,9 +92,10 @@ bool not_finite_number(const std::string& token) {
   return r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow;
 }
 
-recio::LineSource open_table(const char* file) {
+recio::LineSource open_table(Run& run, const char* file) {
   auto src = recio::LineSource::open(file);
   if (!src) recio::stop(std::string(file) + " exists but cannot be opened for reading");
+  run.ch.note_input(file);
   return std::move(*src);
 }
 
@@ -134,7 +135,7 @@ Table read_version_2(Run& run, std::int32_t map_classes) {
   Console& con = run.con;
   Table t;
   t.file = kCsv;
-  recio::LineSource src = open_table(kCsv);
+  recio::LineSource src = open_table(run, kCsv);
 
   // Lines 1 and 2 are records of their own lines, as the data lines are.
   std::string label;
@@ -196,7 +197,7 @@ Table read_version_1(Run& run, std::int32_t map_classes) {
   Console& con = run.con;
   Table t;
   t.file = kTxt;
-  recio::LineSource src = open_table(kTxt);
+  recio::LineSource src = open_table(run, kTxt);
 
   con.say();
   con.say("Version 1 of the class_combine file found");

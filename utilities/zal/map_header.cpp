@@ -59,6 +59,7 @@ void open_parameter_file(Run& run) {
     con.say(FreeLine() << "iostat code =" << static_cast<std::int32_t>(code));
     recio::stop("program aborted in zal @ 139");
   }
+  run.ch.note_input(std::string(s.fln_at(2).trimmed()));
   s.par_wanted = 'y';
 }
 
