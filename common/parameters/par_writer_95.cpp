@@ -370,7 +370,8 @@ void open_file(const Store& s, recio::Console& con, recio::Channels& ch, int uni
     if (ch.open_write(unit, "new.par")) return;
     con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit));
     con.say();
-    recio::stop_because("parameter file new.par could not be opened for writing", " Program aborted in write_par @ ~104");
+    recio::stop_because("parameter file new.par could not be opened for writing",
+                        " Program aborted in write_par @ ~104");
   }
   if (flag != 1) return;
   if (ch.open_write(unit, "basin/new.par")) return;

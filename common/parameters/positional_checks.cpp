@@ -83,7 +83,8 @@ void check_river_classes(Store& s, recio::Console& con, char& pauseflg, std::str
   const auto too_small = [&](std::string_view name, int j, float v, std::string_view reasonable) {
     if (failed.empty())
       failed = class_value_reason(file, name, "river class", j, v,
-                                  "too close to 0 when wetlands are routed (reasonable: " + std::string(reasonable) + ")");
+                                  "too close to 0 when wetlands are routed (reasonable: " + std::string(reasonable) +
+                                      ")");
     pauseflg = 'y';
   };
   for (int j = 1; j <= s.nrvr; ++j) {

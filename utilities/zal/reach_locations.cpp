@@ -46,7 +46,7 @@ void check_cells_without_fraction(Run& run) {
       con.say(recio::FreeLine() << "in grid # " << n);
       if (first.empty())
         first = "map file " + std::string(run.v.fn1.trimmed()) + ": the cell in row " + std::to_string(row) +
-                ", column " + std::to_string(col) + " (grid " + std::to_string(n) +
+                ", column " + std::to_string(col) + " (rank " + std::to_string(n) +
                 ") has a basin fraction of 0 but drains to another cell; give it a fraction or an elevation of 0";
     }
   }

@@ -54,7 +54,8 @@ void hand_off_parameters(Run& run) {
   con.say("Old format .par file no longer accepted");
   con.say();
   recio::stop_because("parameter file " + std::string(s.fln_at(2).trimmed()) + ": its type is \"" +
-                          std::string(s.filetype.trimmed()) + "\", but only a keyword parameter file of type csv is read",
+                          std::string(s.filetype.trimmed()) +
+                          "\", but only a keyword parameter file of type csv is read",
                       "Program aborted in ZAL @ 1975");
 }
 
