@@ -107,7 +107,7 @@ void check_river_classes(Store& s, recio::Console& con, char& pauseflg, std::str
       too_small("kcond", j, p.kcond_o(at(j)), "1.0e-09 to 1.00");
     }
   }
-  if (!failed.empty()) recio::stop_because(failed, "Program aborted in rdpar @ 595");
+  if (pauseflg == 'y') recio::stop_because(failed, "Program aborted in rdpar @ 595");
 }
 
 }  // namespace
