@@ -47,7 +47,7 @@ void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
     con.say("or target directory does not exist");
     con.say("or New event files req`d for the new");
     con.say("wind and temp. difference files");
-    recio::stop("in write_r2c @ L83");
+    recio::stop_because("r2c file " + name.str() + " could not be opened for writing", "in write_r2c @ L83");
   }
   if (s.iopt >= 1) {
     con.say();
@@ -171,7 +171,10 @@ void write_r2c(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
     con.say("no_frames > 1  and  no_classes > 1");
     con.say("This is not allowed");
     con.say();
-    recio::stop("Program aborted due to programming error");
+    recio::stop_because("write_r2c was asked for " + std::to_string(no_frames) + " frames of " +
+                            std::to_string(no_classes) + " classes; a file holds several frames or several classes, "
+                            "not both",
+                        "Program aborted due to programming error");
   }
   if (frame_no == 0 && class_no == 0) {
     open_file(s, con, ch, unit, file_slot);

@@ -120,7 +120,7 @@ Trig trig_of_degrees(float degrees) {
 
 }  // namespace
 
-void latitude_tables(Store& s, recio::Console& con) {
+void latitude_tables(Store& s, recio::Console& con, std::string_view file) {
   ParamStore& p = s.par;
   const auto n_cells = static_cast<std::size_t>(s.na > 0 ? s.na : 0);
   if (!p.sinlat.allocated()) {
@@ -140,7 +140,9 @@ void latitude_tables(Store& s, recio::Console& con) {
       con.say("the value of lat in the par file must be set as");
       con.say("the mid north-south latitude of the watershed");
       con.say();
-      recio::stop("Program aborted in read_par_parser @ L1713");
+      recio::stop_because("parameter file " + std::string(file) +
+                              ": lat is 0, but flgevp2 = 2 needs lat, the mid north-south latitude of the watershed",
+                          "Program aborted in read_par_parser @ L1713");
     }
     const Trig t = trig_of_degrees(p.lat);
     const std::size_t n_set = std::min(n_cells, p.sinlat.size());

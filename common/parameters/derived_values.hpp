@@ -1,5 +1,7 @@
 #pragma once
 // Values the parameter readers derive from what they have read.
+#include <string_view>
+
 #include "io/channels.hpp"
 #include "io/console.hpp"
 #include "store/store.hpp"
@@ -25,7 +27,8 @@ void interception_floor(Store& s);
 void infiltration_potentials(Store& s);
 // In an optimisation run, "ddsflg_override.txt" may replace ddsflg.
 void ddsflg_override(Store& s, recio::Console& con);
-// sinlat, coslat, tanlat of every cell for the evaporation methods 2 and 4.
-void latitude_tables(Store& s, recio::Console& con);
+// sinlat, coslat, tanlat of every cell for the evaporation methods 2 and 4;
+// `file` names the parameter file in the reason of a stop.
+void latitude_tables(Store& s, recio::Console& con, std::string_view file);
 
 }  // namespace zal

@@ -8,6 +8,7 @@
 #include "io/stop.hpp"
 #include "parameters/derived_values.hpp"
 #include "parameters/par_file.hpp"
+#include "parameters/parameter_tables.hpp"
 
 namespace zal::par {
 
@@ -22,60 +23,62 @@ std::size_t at(int j) { return static_cast<std::size_t>(j); }
 void check_infiltration(ParFile& f) {
   const ParamStore& p = f.p;
   const int cc = f.s.classcount;
+  const std::string rule = "it must be above 0 for every class but water (class " + std::to_string(cc - 1) + ")";
   const auto test = [&](const CellList<float>& t, std::string_view name, std::string_view stop_text) {
     for (int j = 1; j <= cc; ++j) {
       if (j == cc - 1) continue;
       if (!(t(at(j)) > 0.0f)) {
-        f.say(FreeLine() << name << j << ")<= 0.0");
-        recio::stop(stop_text);
+        f.say(FreeLine() << std::string(name) + "(" << j << ")<= 0.0");
+        recio::stop_because(class_value_reason(f.name, name, "class", j, t(at(j)), rule), stop_text);
       }
     }
   };
-  test(p.ak, "ak(", "program aborted in read_par_parser @ 1195");
-  test(p.akfs, "akfs(", "program aborted in read_par_parser @ 1201");
+  test(p.ak, "ak", "program aborted in read_par_parser @ 1195");
+  test(p.akfs, "akfs", "program aborted in read_par_parser @ 1201");
 }
 
-// Every failing class is reported before the stop.
+// Every failing class is reported before the stop; the first one is its reason.
 void check_fratio(ParFile& f) {
   const ParamStore& p = f.p;
   const int cc = f.s.classcount;
-  const auto after = [&](bool failed, std::string_view fix, std::string_view stop_text) {
-    if (!failed) return;
+  std::string failed;
+  const auto fail = [&](std::string_view name, int j, float v, std::string_view rule) {
+    if (failed.empty()) failed = class_value_reason(f.name, name, "class", j, v, rule);
+  };
+  const auto after = [&](std::string_view fix, std::string_view stop_text) {
+    if (failed.empty()) return;
     f.say(fix);
     f.con.say();
     f.con.pause("Hit enter to abort");
-    recio::stop(stop_text);
+    recio::stop_because(failed, stop_text);
   };
-  bool failed = false;
   for (int j = 1; j <= cc; ++j) {
     const float v = p.fratio(at(j));
     if (!(0.001f <= v && v <= 10.0f)) {
       f.say("WARNING:");
       f.say(FreeLine() << "fratio for class" << j << "=" << v);
       f.say(" out of range 0.01 - 10.0");
-      failed = true;
+      fail("fratio", j, v, "it must be 0.001 to 10");
     }
   }
-  after(failed, "Please correct h & fratio values", "Program aborted in read_par_parser @ 1204");
-  failed = false;
+  after("Please correct h & fratio values", "Program aborted in read_par_parser @ 1204");
   for (int j = 1; j <= cc; ++j) {
     if (!(p.fratiohgh(at(j)) <= 10.0f)) {
       f.say("WARNING:");
       f.say(FreeLine() << "fratiohgh for class" << j << " above range 0.01 - 10.0");
-      failed = true;
+      fail("fratiohgh", j, p.fratiohgh(at(j)), "it must be 10 or less");
     }
   }
-  after(failed, "Please correct fratiohgh values", "Program aborted in read_par_parser @ 1219");
-  failed = false;
+  after("Please correct fratiohgh values", "Program aborted in read_par_parser @ 1219");
   for (int j = 1; j <= cc; ++j) {
     if (!(p.fratiolow(at(j)) >= 0.01f)) {
       f.say("WARNING:");
       f.say(FreeLine() << "fratiolow for class" << j << " below range 0.01 - 10.0");
       f.say(FreeLine() << "Value =" << p.fratiolow(at(j)));
-      failed = true;
+      fail("fratiolow", j, p.fratiolow(at(j)), "it must be 0.01 or more");
     }
   }
-  after(failed, "Please correct fratiolow values", "Program aborted in read_par_parser @ 1234");
+  after("Please correct fratiolow values", "Program aborted in read_par_parser @ 1234");
 }
 
 // a7 (returns whether it was defaulted).
@@ -162,7 +165,8 @@ void check_river_classes(ParFile& f) {
       f.say("Manning n as the roughness parameter.");
       f.say("Please fix the par file");
       f.con.say();
-      recio::stop("Program aborted in rdpar @ 715");
+      recio::stop_because(class_value_reason(f.name, "widep", "river class", i, p.widep_o(at(i)), kWidthDepthRule),
+                          "Program aborted in rdpar @ 715");
     }
   }
 }
@@ -200,7 +204,8 @@ void check_soil_and_water(ParFile& f) {
       f.say(FreeLine() << "class=" << j << " value=" << p.rec(at(j)));
       f.say("Please change the value in the par file");
       f.con.say();
-      recio::stop("Program aborted in read_par_parser @ 1040");
+      recio::stop_because(class_value_reason(f.name, "rec", "class", j, p.rec(at(j)), "it must be 0 or more"),
+                          "Program aborted in read_par_parser @ 1040");
     }
   }
   const int w = cc - 1;
@@ -214,7 +219,10 @@ void check_soil_and_water(ParFile& f) {
     f.say("Please correct the par file");
     f.say(FreeLine() << "No of classed expected =" << cc);
     f.con.say();
-    recio::stop("Program aborted in read_par_parser @ 1514");
+    recio::stop_because("parameter file " + f.name + ": the water class (class " + std::to_string(w) +
+                            ") needs ak and akfs below 0; found ak " + recio::real_text(p.ak(at(w))) + " and akfs " +
+                            recio::real_text(p.akfs(at(w))),
+                        "Program aborted in read_par_parser @ 1514");
   }
 }
 
@@ -259,7 +267,8 @@ void check_wilting_and_porosity(ParFile& f) {
     f.say(" This value can not be .le. 0.0");
     f.say(" Please correct the parameter file");
     f.con.say();
-    recio::stop("Program aborted in rdpar at ~1254");
+    recio::stop_because(class_value_reason(f.name, "spore", "class", j, p.spore(at(j)), "it must be above 0"),
+                        "Program aborted in rdpar at ~1254");
   }
 }
 
@@ -292,11 +301,13 @@ void check_recharge(ParFile& f) {
   for (int j = 1; j <= f.s.classcount; ++j) {
     if (!(p.ak2(at(j)) <= 1.0f)) {
       f.con.raw(ak2.format(j));
-      recio::stop(" Please change value for AK2- must be lt 1");
+      recio::stop_because(class_value_reason(f.name, "ak2", "class", j, p.ak2(at(j)), "it must be 1 or less"),
+                          " Please change value for AK2- must be lt 1");
     }
     if (!(p.ak2fs(at(j)) <= 1.0f)) {
       f.con.raw(ak2fs.format(j));
-      recio::stop(" Please change value for AK2fs - must be lt 1");
+      recio::stop_because(class_value_reason(f.name, "ak2fs", "class", j, p.ak2fs(at(j)), "it must be 1 or less"),
+                          " Please change value for AK2fs - must be lt 1");
     }
   }
 }
@@ -358,7 +369,7 @@ void check_and_derive(ParFile& f) {
   report_zero_flz(f);
   infiltration_potentials(s);
   ddsflg_override(s, f.con);
-  latitude_tables(s, f.con);
+  latitude_tables(s, f.con, f.name);
 }
 
 }  // namespace zal::par

@@ -588,7 +588,8 @@ void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
   con.say(FreeLine() << " Error opening" << name);
   con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit));
   con.say();
-  recio::stop(" Program aborted in write_par_10 @ ~104");
+  recio::stop_because("parameter file " + name.str() + " could not be opened for writing",
+                      " Program aborted in write_par_10 @ ~104");
 }
 
 void header(std::string& out, const Store& s) {

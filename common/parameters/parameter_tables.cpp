@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "io/recio.hpp"
 #include "io/stop.hpp"
 
 namespace zal {
@@ -20,7 +21,9 @@ void allocate_parameter_groups(Store& s, recio::Console& con) {
     con.say("Error with allocation of area4 arrays in rdpar @ 524");
     con.say("Try setting numa = 0 in the par file");
     con.say();
-    recio::stop("program aborted in rdpar @ 626");
+    recio::stop_because("not enough memory for the parameter limit tables of " + std::to_string(s.nrvr) +
+                            " river classes",
+                        "program aborted in rdpar @ 626");
   }
   allocate_group("Error with allocation of area4 arrays in rdpar -2", [&] { allocate_area4_values(s); });
   allocate_group("Error with allocation of areamelta arrays in read_par", [&] { allocate_areamelta_sdc(s); });
@@ -65,6 +68,12 @@ void check_itype(std::int32_t itype, std::string_view file, std::size_t line, st
               std::to_string(itype) + " is not inside the allowed range " +
               std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " + std::to_string(kLargestItype) +
               ". Program aborted in " + std::string(reader));
+}
+
+std::string class_value_reason(std::string_view file, std::string_view name, std::string_view classes, int j,
+                               float value, std::string_view expected) {
+  return "parameter file " + std::string(file) + ": " + std::string(name) + " of " + std::string(classes) + " " +
+         std::to_string(j) + " is " + recio::real_text(value) + "; " + std::string(expected);
 }
 
 }  // namespace zal

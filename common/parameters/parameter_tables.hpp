@@ -5,6 +5,7 @@
 // every entry a read fills.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "io/console.hpp"
@@ -31,5 +32,14 @@ static_assert(static_cast<float>(kLargestItype) < 2147483648.0f &&
 // Stops the run, naming the file and the line, when the itype read there
 // lies above kLargestItype.
 void check_itype(std::int32_t itype, std::string_view file, std::size_t line, std::string_view reader);
+
+// The reason of a stop on one class's value read from the parameter file
+// `file`, one line: "parameter file F: rec of class 3 is -1; it must be 0 or
+// more" (`classes` is "class" or "river class").
+std::string class_value_reason(std::string_view file, std::string_view name, std::string_view classes, int j,
+                               float value, std::string_view expected);
+// What both readers expect of widep.
+inline constexpr std::string_view kWidthDepthRule =
+    "the width/depth ratio must be above 0 when Manning n is the roughness parameter";
 
 }  // namespace zal

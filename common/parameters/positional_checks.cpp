@@ -8,6 +8,7 @@
 #include "io/shown_text.hpp"
 #include "io/stop.hpp"
 #include "parameters/derived_values.hpp"
+#include "parameters/parameter_tables.hpp"
 
 namespace zal::positional {
 
@@ -51,7 +52,7 @@ void out_of_range(float& v, float fallback, recio::Console& con, recio::Channels
   ch.write(kRunLog, assumed_row.format(v));
 }
 
-void check_river_classes(Store& s, recio::Console& con, char& pauseflg) {
+void check_river_classes(Store& s, recio::Console& con, char& pauseflg, std::string_view file) {
   ParamStore& p = s.par;
   for (int j = 1; j <= s.nrvr; ++j) {
     if (!(p.flz_o(at(j)) >= 0.0f)) p.flz_o(at(j)) = 1.0e-31f;
@@ -73,32 +74,41 @@ void check_river_classes(Store& s, recio::Console& con, char& pauseflg) {
       con.say("Manning n as the roughness parameter.");
       con.say("Please fix the par file");
       con.say();
-      recio::stop("Program aborted in rdpar @ 715");
+      recio::stop_because(class_value_reason(file, "widep", "river class", j, p.widep_o(at(j)), kWidthDepthRule),
+                          "Program aborted in rdpar @ 715");
     }
   }
   if (p.wetland_flag != 'y') return;
-  // Every river class is reported before the stop.
+  // Every river class is reported before the stop; the first value is its reason.
+  std::string failed;
+  const auto too_small = [&](std::string_view name, int j, float v, std::string_view reasonable) {
+    if (failed.empty())
+      failed = class_value_reason(file, name, "river class", j, v,
+                                  "too close to 0 when wetlands are routed (reasonable: " + std::string(reasonable) +
+                                      ")");
+    pauseflg = 'y';
+  };
   for (int j = 1; j <= s.nrvr; ++j) {
     if (!(std::fabs(p.theta_o(at(j))) >= 1.0e-5f)) {
       con.say(FreeLine() << " Value for theta for river class " << j);
       con.say(" too close to zero. Please provide reasonable");
       con.say(" value  (0.01 to 0.5)");
-      pauseflg = 'y';
+      too_small("theta", j, p.theta_o(at(j)), "0.01 to 0.5");
     }
     if (!(std::fabs(p.widep_o(at(j))) >= 1.0f)) {
       con.say(FreeLine() << " Value for width/depth ratio for river class" << j);
       con.say(" too close to zero. Please provide reasonable");
       con.say(" value say (1 to 100)");
-      pauseflg = 'y';
+      too_small("widep", j, p.widep_o(at(j)), "1 to 100");
     }
     if (!(std::fabs(p.kcond_o(at(j))) >= 9.9e-10f)) {
       con.say(FreeLine() << " Value for kcond for river class " << j);
       con.say(" too close to zero. Please provide reasonable");
       con.say(" value  (1.0e-09 to 1.00)");
-      pauseflg = 'y';
+      too_small("kcond", j, p.kcond_o(at(j)), "1.0e-09 to 1.00");
     }
   }
-  if (pauseflg == 'y') recio::stop("Program aborted in rdpar @ 595");
+  if (pauseflg == 'y') recio::stop_because(failed, "Program aborted in rdpar @ 595");
 }
 
 }  // namespace
@@ -108,7 +118,7 @@ void spread_river_classes(Store& s, recio::Console& con) {
   if (s.par.ddsflg == 1) s.iopt = 0;
 }
 
-void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::Channels& ch) {
+void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::Channels& ch, std::string_view file) {
   ParamStore& p = s.par;
   char pauseflg = 'n';
   if (!(0.5f <= p.a7 && p.a7 <= 0.99f)) {
@@ -163,10 +173,10 @@ void check_coefficients_and_river_classes(Store& s, recio::Console& con, recio::
                    " values for a9 and/or a10 in the parameter .par file", ""},
                   "  Program paused in rdpar @ 512");
   if (s.iopt == 2) con.say("in rdpar @ 660");
-  check_river_classes(s, con, pauseflg);
+  check_river_classes(s, con, pauseflg, file);
 }
 
-void set_class_roles(Store& s, recio::Console& con) {
+void set_class_roles(Store& s, recio::Console& con, std::string_view file) {
   ParamStore& p = s.par;
   // Compared on all 10 characters: the rest of each name is blank.
   struct Rename {
@@ -213,10 +223,13 @@ void set_class_roles(Store& s, recio::Console& con) {
   con.say(" and the land cover data are in the same order");
   con.say(" Please fix the parameter file and try again");
   con.say();
-  recio::stop(" Program aborted in rdpar at line ~217");
+  recio::stop_because("parameter file " + std::string(file) + ": class " + std::to_string(w) +
+                          " (the third last) must be the wetland class, named \"wetland\"; found \"" +
+                          std::string(p.nclass(at(w)).trimmed()) + "\"",
+                      " Program aborted in rdpar at line ~217");
 }
 
-void check_class_parameters(Store& s, recio::Console& con) {
+void check_class_parameters(Store& s, recio::Console& con, std::string_view file) {
   ParamStore& p = s.par;
   const int cc = s.classcount;
   for (int i = 1; i <= cc; ++i) {
@@ -225,7 +238,8 @@ void check_class_parameters(Store& s, recio::Console& con) {
       con.say(FreeLine() << "class=" << i << " value=" << p.rec(at(i)));
       con.say("Please change the value in the par file");
       con.say();
-      recio::stop("Program aborted in rdpar @ 1040");
+      recio::stop_because(class_value_reason(file, "rec", "class", i, p.rec(at(i)), "it must be 0 or more"),
+                          "Program aborted in rdpar @ 1040");
     }
   }
   const int w = cc - 1;  // the water class
@@ -271,7 +285,8 @@ void check_class_parameters(Store& s, recio::Console& con) {
       con.say(" This value can not be .le. 0.0");
       con.say(" Please correct the parameter file");
       con.say();
-      recio::stop("Program aborted in rdpar at ~1254");
+      recio::stop_because(class_value_reason(file, "spore", "class", i, p.spore(at(i)), "it must be above 0"),
+                          "Program aborted in rdpar at ~1254");
     }
   }
   if (p.sublim_input_kind != 1) return;
@@ -287,7 +302,7 @@ void check_class_parameters(Store& s, recio::Console& con) {
   }
 }
 
-void derive_tables(Store& s, recio::Console& con, recio::Channels& ch) {
+void derive_tables(Store& s, recio::Console& con, recio::Channels& ch, std::string_view file) {
   ParamStore& p = s.par;
   const int cc = s.classcount;
   if (!(p.tempa3 >= 0.0001f)) {
@@ -303,11 +318,13 @@ void derive_tables(Store& s, recio::Console& con, recio::Channels& ch) {
   for (int c = 1; c <= cc; ++c) {
     if (!(p.ak2(at(c)) <= 1.0f)) {
       con.raw(ak2_row.format(c, p.ak2(at(c))));
-      recio::stop(" Please change value for AK2- must be lt 1");
+      recio::stop_because(class_value_reason(file, "ak2", "class", c, p.ak2(at(c)), "it must be 1 or less"),
+                          " Please change value for AK2- must be lt 1");
     }
     if (!(p.ak2fs(at(c)) <= 1.0f)) {
       con.raw(ak2fs_row.format(c, p.ak2fs(at(c))));
-      recio::stop(" Please change value for AK2fs - must be lt 1");
+      recio::stop_because(class_value_reason(file, "ak2fs", "class", c, p.ak2fs(at(c)), "it must be 1 or less"),
+                          " Please change value for AK2fs - must be lt 1");
     }
   }
 

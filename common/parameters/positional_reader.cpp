@@ -46,13 +46,14 @@ void open_file(recio::Console& con, recio::Channels& ch, int iunit, const std::s
     con.say(name);
     con.say("not found in read_par @ 245");
     con.pause("program will abort with enter");
-    recio::stop("aborted in read_par");
+    recio::stop_because("parameter file " + name + " does not exist", "aborted in read_par");
   }
   if (!ch.open_read(iunit, name)) {
     con.say(" Error opening" + name);
     con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(iunit));
     con.say();
-    recio::stop(" Program aborted in read_par_10 @ ~104");
+    recio::stop_because("parameter file " + name + " could not be opened for reading",
+                        " Program aborted in read_par_10 @ ~104");
   }
 }
 
@@ -101,10 +102,10 @@ void read_par(Store& s, recio::Console& con, recio::Channels& ch, int iunit, int
   }
 
   positional::spread_river_classes(s, con);
-  positional::check_coefficients_and_river_classes(s, con, ch);
-  positional::set_class_roles(s, con);
-  positional::check_class_parameters(s, con);
-  positional::derive_tables(s, con, ch);
+  positional::check_coefficients_and_river_classes(s, con, ch, name);
+  positional::set_class_roles(s, con, name);
+  positional::check_class_parameters(s, con, name);
+  positional::derive_tables(s, con, ch, name);
   if (s.iopt == 2) con.say("read_par before return @ 9989");
 }
 

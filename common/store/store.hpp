@@ -166,9 +166,9 @@ void allocate_group(const char* message, F&& allocate) {
   try {
     allocate();
   } catch (const std::bad_alloc&) {
-    recio::stop(message);
+    recio::stop_because("not enough memory for the tables of this run", message);
   } catch (const std::length_error&) {
-    recio::stop(message);
+    recio::stop_because("a table of this run would be larger than the largest that can be allocated", message);
   }
 }
 

@@ -50,16 +50,16 @@ struct Checked : LegacyStore {
     p.tempa3 = 1.0f;
   }
   std::string coefficients() {
-    return stop_text([&] { zal::positional::check_coefficients_and_river_classes(s, h.con, h.ch); });
+    return stop_text([&] { zal::positional::check_coefficients_and_river_classes(s, h.con, h.ch, "basin.par"); });
   }
   std::string roles() {
-    return stop_text([&] { zal::positional::set_class_roles(s, h.con); });
+    return stop_text([&] { zal::positional::set_class_roles(s, h.con, "basin.par"); });
   }
   std::string classes() {
-    return stop_text([&] { zal::positional::check_class_parameters(s, h.con); });
+    return stop_text([&] { zal::positional::check_class_parameters(s, h.con, "basin.par"); });
   }
   std::string derive() {
-    return stop_text([&] { zal::positional::derive_tables(s, h.con, h.ch); });
+    return stop_text([&] { zal::positional::derive_tables(s, h.con, h.ch, "basin.par"); });
   }
   int count(const std::string& line) const {
     const auto out = h.lines();

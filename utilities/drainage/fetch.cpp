@@ -92,7 +92,9 @@ void fill_plane(const Store& s, const Ray& ray, Grid<float>& plane) {
 void ftch(Store& s, recio::Console& console) {
   console.say(recio::FreeLine() << "reachcount=" << largest_reach(s) << " in ftch");
 
-  if (s.fetch_2d.allocated()) recio::stop(kAllocationFailed);
+  if (s.fetch_2d.allocated())
+    recio::stop_because("the fetch grid is allocated already: fetch over water is found once per run",
+                        kAllocationFailed);
   allocate_group(kAllocationFailed, [&] {
     s.fetch_2d.allocate(std::max(s.ycount, 0), std::max(s.xcount, 0), static_cast<int>(kRays.size()));
   });

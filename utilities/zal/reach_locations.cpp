@@ -35,7 +35,7 @@ void split_note(Run& run) {
 void check_cells_without_fraction(Run& run) {
   const Store& s = run.s;
   Console& con = run.con;
-  bool found = false;
+  std::string first;  // the first such cell, the reason of the stop
   for (std::int32_t n = 1; n <= s.na; ++n) {
     const std::int32_t row = s.yyy(static_cast<std::size_t>(n));
     const std::int32_t col = s.xxx(static_cast<std::size_t>(n));
@@ -44,15 +44,18 @@ void check_cells_without_fraction(Run& run) {
       con.say("A grid with frac = 0.0 and with a downstream grid");
       con.say(recio::FreeLine() << "with frac > 0 is found in row " << row << " and col " << col);
       con.say(recio::FreeLine() << "in grid # " << n);
-      found = true;
+      if (first.empty())
+        first = "map file " + std::string(run.v.fn1.trimmed()) + ": the cell in row " + std::to_string(row) +
+                ", column " + std::to_string(col) + " (rank " + std::to_string(n) +
+                ") has a basin fraction of 0 but drains to another cell; give it a fraction or an elevation of 0";
     }
   }
-  if (!found) return;
+  if (first.empty()) return;
   con.say();
   say_lines(con, {"Please correct by either setting frac to a proper",
                   "value if this(these) grid(s) is(are) in a watershed", "OR ",
                   "set its(their) elevation to 0.0 if not in the watershed"});
-  recio::stop("Program aborted in ZAL @ 3836");
+  recio::stop_because(first, "Program aborted in ZAL @ 3836");
 }
 
 }  // namespace

@@ -133,7 +133,10 @@ class RiverTracer {
     con.say();
     con.say("new_shd.r2c and new_format.shd have been written");
     con.say();
-    recio::stop("Program ended in zal @ 2953");
+    recio::stop_because("river profiles: the cell in row " + std::to_string(row) + ", column " + std::to_string(col) +
+                            " drains to no cell, so the cells that drain to it never reach the river traced to the "
+                            "first outlet; river profiles need one outlet that every kept cell drains to",
+                        "Program ended in zal @ 2953");
   }
 
   // The cells of channel c from its upstream end down, to the run log and to
@@ -144,7 +147,8 @@ class RiverTracer {
     name[6] = static_cast<char>('0' + c % 10);
     if (!run_.ch.open_write(channel::short_lived, name)) {
       run_.con.say("Unable to create " + name + " in the working folder");
-      recio::stop("Program aborted @ 992, can`t open chainage.dat file");
+      recio::stop_because(name + " could not be opened for writing",
+                          "Program aborted @ 992, can`t open chainage.dat file");
     }
     text_.clear();
     for (std::int32_t n = 1; n <= s_.na; ++n) {

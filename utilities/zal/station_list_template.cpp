@@ -52,7 +52,7 @@ void write_station_list_template(Run& run) {
   if (!run.ch.open_write(channel::pdl, kFileName)) {
     const std::int32_t ios = errno;
     run.con.say(recio::FreeLine() << " problems opening file new.pdl   ios=" << ios);
-    recio::stop("program aborted in inpgrd @ 44");
+    recio::stop_because(std::string(kFileName) + " could not be opened for writing", "program aborted in inpgrd @ 44");
   }
 
   // The trimmed window and its centre.

@@ -53,7 +53,10 @@ void hand_off_parameters(Run& run) {
   con.say();
   con.say("Old format .par file no longer accepted");
   con.say();
-  recio::stop("Program aborted in ZAL @ 1975");
+  recio::stop_because("parameter file " + std::string(s.fln_at(2).trimmed()) + ": its type is \"" +
+                          std::string(s.filetype.trimmed()) +
+                          "\", but only a keyword parameter file of type csv is read",
+                      "Program aborted in ZAL @ 1975");
 }
 
 // Every attribute of a window cell outside the basin reads 0 from here on.

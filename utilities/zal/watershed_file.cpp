@@ -61,12 +61,17 @@ void check_class_frames(Run& run) {
   const std::int32_t split = run.v.nca_classcount;
   if (split < 0 || split > 3) {
     run.con.say("Too many class splits - ony first 3 allowed");
-    recio::stop("Program aborted in ZAL @ 2504");
+    recio::stop_because("the answers split " + std::to_string(split) +
+                            " land-cover classes into contributing and non-contributing parts; 0 to 3 may be split",
+                        "Program aborted in ZAL @ 2504");
   }
   if (split > s.ntype + 1)
     recio::stop("the answers split " + std::to_string(split) + " land-cover classes but the watershed has " +
                 std::to_string(s.ntype + 1) + ". Program aborted");
-  if (split >= 1 && !s.nca.allocated()) recio::stop("nca not allocated");
+  if (split >= 1 && !s.nca.allocated())
+    recio::stop_because("the answers split " + std::to_string(split) +
+                            " land-cover classes by their non-contributing areas, but no nca.r2s was read",
+                        "nca not allocated");
   // Attribute numbers are written in three digits (I3): class frames are
   // numbered from 21, after the fixed attributes, up to 999.
   const std::int32_t frames = s.ntype + 1 + split;
@@ -311,7 +316,7 @@ void write_watershed_file(Run& run) {
     con.say(" Problems opening the new_shd.r2c file ");
     con.say(" Possible cause: file open or read only");
     con.say();
-    recio::stop(" Program ZAL aborted @ 1966");
+    recio::stop_because("new_shd.r2c could not be opened for writing", " Program ZAL aborted @ 1966");
   }
   write_header(run, w);
   write_frames(run, w);

@@ -1,0 +1,206 @@
+// Stops whose text only names the place in the run ("Program aborted", " Program
+// ZAL aborted @ 1966") carry the reason: the file, line, cell or value and what
+// was expected. A whole run writes the reason and then the stop text to standard
+// error; the console keeps its lines, the stop text last, and never shows the
+// reason on a line of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "parameters/legacy_par.hpp"
+#include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_zal::read_file;
+using testing_zal::run_zal;
+
+const std::string kNcaDem = std::string(ZAL_FIXTURES) + "/nca_dem";
+const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" to replace";
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string nca_dem_file(const std::string& name) { return read_file(kNcaDem + "/" + name); }
+
+// nca_dem's answers with another outlet record.
+std::string nca_dem_outlets(const std::string& record) {
+  return replaced(nca_dem_file("zal_responses.txt"), "no_outlets_&_locations        0", record);
+}
+
+// The demo run with the keyword parameter file demo.csv, one text of it changed.
+std::map<std::string, std::string> demo_parameters(const std::string& from, const std::string& to) {
+  const std::string responses = read_file(kDemo + "/zal_responses.txt");
+  return {{"zal_responses.txt", replaced(responses, "par_file_name                 na      ",
+                                         "par_file_name                 demo.csv")},
+          {"demo.csv", replaced(read_file(std::string(ZAL_FIXTURES) + "/params/demo.csv"), from, to)}};
+}
+
+TEST(StopReasons, WholeRunsWriteTheReasonThenTheStopTextToStandardError) {
+  struct Case {
+    const char* what;
+    std::string fixture;
+    std::map<std::string, std::string> files;
+    std::string folder;  // a folder of this name in the working folder, where an output goes
+    std::string reason;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {"a folder named new_shd.r2c", kNcaDem, {}, "new_shd.r2c", "new_shd.r2c could not be opened for writing",
+       " Program ZAL aborted @ 1966"},
+      {"a folder named elv_means.r2c", kNcaDem, {}, "elv_means.r2c",
+       "r2c file elv_means.r2c could not be opened for writing", "in write_r2c @ L83"},
+      {"a folder named new.pdl", kNcaDem, {}, "new.pdl", "new.pdl could not be opened for writing",
+       "program aborted in inpgrd @ 44"},
+      // Ranks 1 to 6 are the basin cells (130 down to 100), 7 the receiving cell.
+      {"an outlet outside the watershed", kNcaDem,
+       {{"zal_responses.txt", nca_dem_outlets("no_outlets_&_locations        1    7")}}, "",
+       "outlet 1 is rank 7, which is not a cell of the watershed above its receiving cells (ranks 1 to 6)",
+       "Program aborted"},
+      // A second receiving cell (40) south of the 105 cell, rank 5, which now
+      // drains to it; rank 1 drains to rank 6 = naa. The profiles trace the
+      // first outlet's river; the walk from rank 5 ends at the second
+      // receiving cell, in row 1, column 4, which drains nowhere.
+      {"two outlets",
+       kNcaDem,
+       {{"basin.map",
+         replaced(replaced(nca_dem_file("basin.map"), "0 0 50 0 0\n", "0 0 50 40 0\n"), "0 2 4 6 0\n", "0 2 4 4 0\n")},
+        {"zal_responses.txt", nca_dem_outlets("no_outlets_&_locations        2    1    5")}},
+       "",
+       "river profiles: the cell in row 1, column 4 drains to no cell, so the cells that drain to it never reach the "
+       "river traced to the first outlet; river profiles need one outlet that every kept cell drains to",
+       "Program ended in zal @ 2953"},
+      // The 130 cell in row 3, column 2 (rank 1; rows count from the south) drains on to the 100 cell.
+      {"a cell without basin area that drains on",
+       kNcaDem,
+       {{"basin.map", replaced(nca_dem_file("basin.map"), "fractions\n0 0 0 0 0\n0 100 100 100 0\n",
+                               "fractions\n0 0 0 0 0\n0 0 100 100 0\n")}},
+       "",
+       "map file basin.map: the cell in row 3, column 2 (rank 1) has a basin fraction of 0 but drains to another "
+       "cell; give it a fraction or an elevation of 0",
+       "Program aborted in ZAL @ 3836"},
+      // Line 64 ends the second class block (crops); the header counts 4 classes.
+      {"a map that ends before the third class", kNcaDem,
+       {{"basin.map", nca_dem_file("basin.map").substr(0, nca_dem_file("basin.map").find("water\n"))}},
+       "",
+       "map file basin.map ends after line 64, where the name of land-cover class 3 of 4 (its :classCount) was "
+       "expected",
+       "Program aborted in zal @ 1293"},
+      {"a positional parameter file", kNcaDem,
+       {{"zal_responses.txt", replaced(nca_dem_file("zal_responses.txt"), "par_file_name                 na",
+                                       "par_file_name                 basin.par")},
+        {"basin.par", ""}},
+       "",
+       "parameter file basin.par: its type is \"par\", but only a keyword parameter file of type csv is read",
+       "Program aborted in ZAL @ 1975"},
+      {"a negative rec", kDemo, demo_parameters(":rec,              0.5,   0.4,", ":rec,              0.5,  -0.4,"),
+       "", "parameter file demo.csv: rec of class 2 is -0.4; it must be 0 or more",
+       "Program aborted in read_par_parser @ 1040"},
+      // Class 4 is water (classcount 5).
+      {"a water class without negative ak", kDemo,
+       demo_parameters(":ak,              36.0,   3.6,  0.36,  -1.0,", ":ak,              36.0,   3.6,  0.36,   1.0,"),
+       "", "parameter file demo.csv: the water class (class 4) needs ak and akfs below 0; found ak 1 and akfs -1",
+       "Program aborted in read_par_parser @ 1514"},
+      // Classes 2 and 3 both fail: the first names the stop.
+      {"fratio out of range", kDemo,
+       demo_parameters(":fratio,           1.0,   2.0,   1.0,", ":fratio,           1.0,  20.0,  30.0,"), "",
+       "parameter file demo.csv: fratio of class 2 is 20; it must be 0.001 to 10",
+       "Program aborted in read_par_parser @ 1204"},
+      {"no latitude for flgevp2 = 2", kDemo, demo_parameters(":lat,             45.0", ":lat,              0.0"), "",
+       "parameter file demo.csv: lat is 0, but flgevp2 = 2 needs lat, the mid north-south latitude of the watershed",
+       "Program aborted in read_par_parser @ L1713"},
+  };
+
+  testing_zal::InTempDir tmp;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_zal::RunSpec spec{.fixture = c.fixture, .files = c.files};
+    if (!c.folder.empty()) {
+      const fs::path copy = tmp.path() / std::to_string(++n);
+      fs::copy(c.fixture, copy, fs::copy_options::recursive);
+      fs::create_directory(copy / c.folder);
+      spec.fixture = copy.string();
+    }
+    const auto r = run_zal(spec);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.reason + "\n" + c.stop + "\n") << r.out;
+    ASSERT_FALSE(r.lines().empty());
+    EXPECT_EQ(r.lines().back(), c.stop);
+    EXPECT_EQ(r.out.find(c.reason), std::string::npos) << "the reason is not a console line";
+  }
+}
+
+template <class F>
+recio::StopRun stop_of(F&& step) {
+  try {
+    step();
+  } catch (const recio::StopRun& s) {
+    return s;
+  }
+  ADD_FAILURE() << "no stop";
+  return {};
+}
+
+TEST(StopReasons, AllocationFailuresSayMemoryRanOut) {
+  const recio::StopRun memory = stop_of([] { zal::allocate_group("**Allocation failed for area12**", [] {
+    throw std::bad_alloc();
+  }); });
+  EXPECT_EQ(memory.text, "**Allocation failed for area12**");
+  EXPECT_EQ(memory.reason, "not enough memory for the tables of this run");
+  const recio::StopRun size = stop_of([] { zal::allocate_group("**Allocation failed for area12**", [] {
+    throw std::length_error("vector");
+  }); });
+  EXPECT_EQ(size.reason, "a table of this run would be larger than the largest that can be allocated");
+}
+
+// The positional reader's checks name the file, the class and the value.
+TEST(StopReasons, PositionalParameterChecksNameTheFileClassAndValue) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> lines;  // fixture lines replaced
+    bool wetlands;
+    std::string reason;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {"widep 0", {{54, ":widep,         20.0 0.0"}}, false,
+       "parameter file basin.par: widep of river class 2 is 0; the width/depth ratio must be above 0 when Manning n "
+       "is the roughness parameter",
+       "Program aborted in rdpar @ 715"},
+      // River class 1 is checked whole (theta, widep, kcond) before class 2.
+      {"theta and kcond near 0 with wetlands", {{53, ":theta,         0.5 0.0"}, {55, ":kcond,         0.0 0.2"}}, true,
+       "parameter file basin.par: kcond of river class 1 is 0; too close to 0 when wetlands are routed (reasonable: "
+       "1.0e-09 to 1.00)",
+       "Program aborted in rdpar @ 595"},
+      {"ak2 above 1", {{69, ":ak2,           0.1 1.5 -1.0 0.3"}}, false,
+       "parameter file basin.par: ak2 of class 2 is 1.5; it must be 1 or less",
+       " Please change value for AK2- must be lt 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_zal::LegacyStore t;
+    for (const auto& [n, text] : c.lines) t.replace(n, text);
+    if (c.wetlands) t.s.par.wetland_flag = 'y';
+    std::string text;
+    for (const auto& l : t.lines) text += l + "\n";
+    testing_zal::write_text("basin.par", text);
+    t.s.fln_at(5) = "basin.par";
+    const recio::StopRun stop = stop_of([&] { zal::read_par(t.s, t.h.con, t.h.ch, 30, 5); });
+    EXPECT_EQ(stop.text, c.stop);
+    EXPECT_EQ(stop.reason, c.reason);
+  }
+}
+
+}  // namespace
