@@ -189,12 +189,8 @@ Channels::~Channels() { close_all(RunEnd::stopped); }
 // Stops the run before `name` is opened for writing when it is the same file
 // as an input of the run or as a file another channel is writing.
 void Channels::refuse_shared(const std::string& name) const {
-  if (const std::optional<FileId> id = regular_file_at(name, true)) {
-    for (const auto& [input, input_name] : inputs_seen_) {
-      if (input == *id)
-        stop("cannot write " + name + ": it is the same file as " + input_name + ", an input of this run");
-    }
-  }
+  if (const std::string* input = input_named(regular_file_at(name, true)))
+    stop("cannot write " + name + ": it is the same file as " + *input + ", an input of this run");
   const auto writer = writer_of(name);
   if (writer != files_.end())
     stop("cannot write " + name + ": it is the same file as " + writer->second.name + ", which this run is writing");
@@ -234,11 +230,10 @@ void Channels::open_temporary(File& f) const {
   const SignalsHeld held;
   struct stat leftover{};
   if (::lstat(path.c_str(), &leftover) == 0) {
-    for (const auto& [input, input_name] : inputs_seen_) {
-      if (S_ISREG(leftover.st_mode) && input == id_of(leftover))
-        stop("cannot write " + f.name + ": its temporary " + path + " is the same file as " + input_name +
-             ", an input of this run");
-    }
+    const std::string* input = S_ISREG(leftover.st_mode) ? input_named(id_of(leftover)) : nullptr;
+    if (input != nullptr)
+      stop("cannot write " + f.name + ": its temporary " + path + " is the same file as " + *input +
+           ", an input of this run");
     if (S_ISDIR(leftover.st_mode))
       ::rmdir(path.c_str());
     else
@@ -329,6 +324,16 @@ bool Channels::open_read(int channel, const std::string& name) {
 
 void Channels::note_input(const std::string& name) {
   if (const std::optional<FileId> id = regular_file_at(name, true)) inputs_seen_.emplace_back(*id, name);
+}
+
+bool Channels::is_input(const std::string& name) const { return input_named(regular_file_at(name, true)) != nullptr; }
+
+// The name under which the file `id` was read as an input; null when it was not.
+const std::string* Channels::input_named(std::optional<FileId> id) const {
+  if (!id) return nullptr;
+  for (const auto& [input, input_name] : inputs_seen_)
+    if (input == *id) return &input_name;
+  return nullptr;
 }
 
 bool Channels::is_open_for_reading(int channel) const { return inputs_.count(channel) != 0; }

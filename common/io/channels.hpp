@@ -82,6 +82,8 @@ class Channels {
   // Records `name` as an input of the run when it is read without a channel:
   // no output may replace it.
   void note_input(const std::string& name);
+  // True when `name` leads to a file read as an input of this run.
+  bool is_input(const std::string& name) const;
   bool is_open_for_reading(int channel) const;
   // The lines and the free-format reader of an input channel.
   LineSource& source(int channel);
@@ -124,6 +126,7 @@ class Channels {
   };
   File& file_for(int channel);
   void refuse_shared(const std::string& name) const;
+  const std::string* input_named(std::optional<FileId> id) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
   void open_temporary(File& f) const;
   static bool finish(File& f, bool place);

@@ -189,6 +189,20 @@ TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
   }
 }
 
+// The run deletes the stale outputs new.map and new.shd of older versions;
+// a map of either name is no stale output but the input of the run: it stays,
+// and the run reads it to the end.
+TEST(OutputPlacement, AMapNamedLikeAStaleOutputIsNotDeleted) {
+  const std::string map = read_file(kDemo + "/demo.map");
+  for (const std::string name : {"new.map", "new.shd"}) {
+    const auto r = run_zal(
+        {.fixture = kDemo, .files = {{name, map}, {"zal_responses.txt", responses_with("map_file_name", name)}}});
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_TRUE(r.has(name) && r.file(name) == map) << name;
+    EXPECT_TRUE(r.has("new_shd.r2c")) << name;
+  }
+}
+
 TEST(OutputPlacement, SIGINTAndSIGTERMRemoveTheTemporariesAndEndTheRun) {
   const auto good = run_zal({.fixture = kDemo});
   ASSERT_EQ(good.status, 0) << good.err;

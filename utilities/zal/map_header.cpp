@@ -63,9 +63,12 @@ void open_parameter_file(Run& run) {
   s.par_wanted = 'y';
 }
 
-// Removes a stale output of older versions, with a note and a pause.
-void delete_stale(Console& con, const char* name, std::string_view note1, std::string_view note2) {
-  if (!file_exists(name)) return;
+// Removes a stale output of older versions, with a note and a pause. A file
+// of that name that this run reads (the map or the parameter file) is no
+// stale output: it stays.
+void delete_stale(Run& run, const char* name, std::string_view note1, std::string_view note2) {
+  Console& con = run.con;
+  if (!file_exists(name) || run.ch.is_input(name)) return;
   std::error_code ec;
   std::filesystem::remove(name, ec);
   con.say(note1);
@@ -84,9 +87,9 @@ void open_side_file(Run& run, int ch, const char* name, std::string_view problem
 }
 
 void open_side_files(Run& run) {
-  delete_stale(run.con, "new.map", "existing new.map file deleted", "replaced by new_format.map ");
+  delete_stale(run, "new.map", "existing new.map file deleted", "replaced by new_format.map ");
   open_side_file(run, channel::new_format_shd, "new_format.shd", " Problems opening the NEW1.SHD file ");
-  delete_stale(run.con, "new.shd", "existing new.txt file deleted", "replaced by new_format.map and old_format.map");
+  delete_stale(run, "new.shd", "existing new.txt file deleted", "replaced by new_format.map and old_format.map");
   open_side_file(run, channel::old_format_shd, "old_format.shd", " Problems opening the NEW.SHD file ");
   open_side_file(run, channel::run_log, "zal_info.txt", " Problems opening the zal.err file ", recio::Placement::in_place);
 }
