@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gridfiles/grid_counts.hpp"
+#include "io/shown_text.hpp"
 
 namespace zal {
 
@@ -120,9 +121,16 @@ void check_projection(Store& s, recio::Console& con, std::string_view file, std:
   con.say("If wrong, please assign a Projection (coordsys)");
   con.say("in your grid viewer");
   con.say();
-  con.say(projection_line == 0 ? std::string(file) + " has no :Projection line in its header"
-                               : "in " + where(file, projection_line));
-  recio::stop("Program aborted in read_r2s_beta@ 407");
+  const std::string expected = "; expected UTM, CARTESIAN, LatLong or LATLONG";
+  if (projection_line == 0) {
+    const std::string missing = std::string(file) + " has no :Projection line in its header";
+    con.say(missing);
+    recio::stop_because(missing + expected, "Program aborted in read_r2s_beta@ 407");
+  }
+  con.say("in " + where(file, projection_line));
+  recio::stop_because(
+      where(file, projection_line) + ": the projection is \"" + recio::shown_text(p.trimmed()) + "\"" + expected,
+      "Program aborted in read_r2s_beta@ 407");
 }
 
 void say_values(recio::Console& con, const GridHeader& h) {
@@ -160,7 +168,7 @@ void read_r2s_beta(Store& s, recio::Console& con, recio::Channels& ch, int unit,
   if (!ch.open_read(unit, name)) {
     con.say("Error opening " + name);
     con.say();
-    recio::stop("Program aborted in read_r2s @ 24");
+    recio::stop_because(name + " could not be opened for reading", "Program aborted in read_r2s @ 24");
   }
   con.say(FreeLine() << "opened unit =" << static_cast<std::int32_t>(unit) << " filename =" << name);
 

@@ -119,7 +119,7 @@ void ParFile::test(std::string_view label, std::string_view stop_text) {
   say(label);
   con.say();
   con.pause("hit enter to abort the program");
-  recio::stop(stop_text);
+  recio::stop_because(failure, stop_text);
 }
 
 }  // namespace zal::par

@@ -81,7 +81,7 @@ struct ParFile {
   void keep(int n, std::string_view keyword, std::span<const recio::Target> targets);
   void strict(int n, std::string_view keyword, std::span<const recio::Target> targets);
 
-  // The section's error stop when a read has failed.
+  // The section's error stop when a read has failed; the failure is its reason.
   void test(std::string_view label, std::string_view stop_text);
 
   // Free-format console and run-log records.

@@ -166,7 +166,9 @@ void read_routing_parameters(ParFile& f) {
       f.say(FreeLine() << "shd file number =" << s.nrvr);
       f.say(FreeLine() << "par file number =" << p.nrvr_par);
       f.con.say();
-      recio::stop("Fatal error: program aborted in read_par_parser @ 173");
+      recio::stop_because(count_reason(f.name, static_cast<std::size_t>(n), ":RiverClasses", p.nrvr_par, s.nrvr,
+                                       "river classes"),
+                          "Fatal error: program aborted in read_par_parser @ 173");
     }
     if (keyword_matches(l, ":RiverClassName")) {
       read_names(f, n, ":RiverClassName", s.rivtype, s.nrvr);
@@ -202,7 +204,9 @@ void read_hydrological_parameters(ParFile& f) {
       f.say("please check");
       f.con.say();
       f.con.pause("Hit enter to abort");
-      recio::stop("progran aborted in write_par_10 @ 348");
+      recio::stop_because(count_reason(f.name, static_cast<std::size_t>(n), ":LandCoverClasses", p.classcount_par,
+                                       s.classcount, "land-cover classes"),
+                          "progran aborted in write_par_10 @ 348");
     }
     if (keyword_matches(l, ":ClassName")) {
       read_names(f, n, ":ClassName", p.nclass, s.classcount);

@@ -76,4 +76,11 @@ std::string class_value_reason(std::string_view file, std::string_view name, std
          std::to_string(j) + " is " + recio::real_text(value) + "; " + std::string(expected);
 }
 
+std::string count_reason(std::string_view file, std::size_t line, std::string_view keyword, std::int32_t found,
+                         std::int32_t have, std::string_view counted) {
+  return "parameter file " + std::string(file) + " line " + std::to_string(line) + ": " + std::string(keyword) +
+         " is " + std::to_string(found) + ", but the watershed has " + std::to_string(have) + " " +
+         std::string(counted);
+}
+
 }  // namespace zal

@@ -38,6 +38,11 @@ void check_itype(std::int32_t itype, std::string_view file, std::size_t line, st
 // more" (`classes` is "class" or "river class").
 std::string class_value_reason(std::string_view file, std::string_view name, std::string_view classes, int j,
                                float value, std::string_view expected);
+// The reason of a stop on a count record of the parameter file `file` that
+// differs from the watershed's count, one line: "parameter file F line 40:
+// :RiverClasses is 3, but the watershed has 2 river classes".
+std::string count_reason(std::string_view file, std::size_t line, std::string_view keyword, std::int32_t found,
+                         std::int32_t have, std::string_view counted);
 // What both readers expect of widep.
 inline constexpr std::string_view kWidthDepthRule =
     "the width/depth ratio must be above 0 when Manning n is the roughness parameter";

@@ -225,7 +225,7 @@ void set_class_roles(Store& s, recio::Console& con, std::string_view file) {
   con.say();
   recio::stop_because("parameter file " + std::string(file) + ": class " + std::to_string(w) +
                           " (the third last) must be the wetland class, named \"wetland\"; found \"" +
-                          std::string(p.nclass(at(w)).trimmed()) + "\"",
+                          recio::shown_text(p.nclass(at(w)).trimmed()) + "\"",
                       " Program aborted in rdpar at line ~217");
 }
 

@@ -99,7 +99,7 @@ void PositionalFile::check(std::string_view message, std::string_view stop_text)
   say(message);
   con.say();
   con.pause("hit enter to abort the program");
-  recio::stop(stop_text);
+  recio::stop_because(failure_, stop_text);
 }
 
 }  // namespace zal::positional

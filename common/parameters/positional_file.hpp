@@ -51,7 +51,8 @@ class PositionalFile {
   void names(std::string_view what, CellList<Text10>& table, int count);
 
   // The section check: when a record of the section failed, the failure, the
-  // section's message, an empty line, the pause and the stop.
+  // section's message, an empty line, the pause and the stop, whose reason is
+  // the failure.
   void check(std::string_view message, std::string_view stop_text);
 
   const std::string& junk() const { return junk_; }

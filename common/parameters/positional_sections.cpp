@@ -101,7 +101,8 @@ void read_routing_parameters(PositionalFile& f) {
     f.say(FreeLine() << "shd file number =" << s.nrvr);
     f.say(FreeLine() << "par file number =" << p.nrvr_par);
     f.con.say();
-    recio::stop("Fatal error: program aborted in read_par @ 173");
+    recio::stop_because(count_reason(f.name(), f.line_no(), ":RiverClasses", p.nrvr_par, s.nrvr, "river classes"),
+                        "Fatal error: program aborted in read_par @ 173");
   }
   f.names(":RiverClassName", s.rivtype, s.nrvr);
   const Row rows[] = {

@@ -36,7 +36,10 @@ void make_curve_tables(Store& s, int points) {
   const char* message = "Error with allocation of areamelta arrays in rdsdca";
   if (!p.sdc_tables_allocated) {
     // A parameter reader that ran first made them with two points per class.
-    if (p.sdcsca.allocated() || p.sdcd.allocated()) recio::stop(message);
+    if (p.sdcsca.allocated() || p.sdcd.allocated())
+      recio::stop_because("the snow depletion curve tables were made already, with two points per class, by a "
+                          "parameter file read before the snow depletion curve file",
+                          message);
     allocate_group(message, [&] {
       p.sdcsca.allocate(points, s.classcount);
       p.sdcd.allocate(points, s.classcount);
@@ -115,7 +118,7 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("The sdc file is not found");
     con.say(FreeLine() << "Looking for filename:" << name);
     con.say();
-    recio::stop("Program aborted in rdsdc @ 59");
+    recio::stop_because("snow depletion curve file " + name + " does not exist", "Program aborted in rdsdc @ 59");
   }
   if (!ch.open_read(kSdcChannel, name)) {
     con.say();
@@ -123,7 +126,8 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("Possible cause(s):");
     con.say("file in use by another application");
     con.say("or target directory does not exist");
-    recio::stop("Program aborted in rdsdc @ 40");
+    recio::stop_because("snow depletion curve file " + name + " could not be opened for reading",
+                        "Program aborted in rdsdc @ 40");
   }
   recio::LineSource& src = ch.source(kSdcChannel);
   SdcFile f(con, src, name);

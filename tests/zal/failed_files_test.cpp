@@ -1,5 +1,6 @@
 // Whole runs whose files fail them: every file the run cannot open stops it
-// with its own message and exit status 1, leaving each output that stood
+// with its own message and exit status 1, standard error naming the file
+// before the stop text, leaving each output that stood
 // before the run either as it was or, when the run completed it before the
 // stop, complete; elevation grids asked for without dem.r2s are left out with
 // a warning; and a run log that the disk cuts short turns the normal ending
@@ -84,6 +85,7 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
     bool folder;                          // a folder at its name; else the file is absent
     std::vector<std::string> said;        // the console lines just before the stop
     std::string stop;
+    std::string reason;                   // on standard error before the stop text
     std::vector<std::string> completed;   // outputs closed complete before the stop
   };
   const std::vector<std::string> listings = {"nca.xyz", "new_format.shd", "old_format.shd"};
@@ -99,31 +101,37 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
     return said;
   };
   const Case cases[] = {
+      // Lines 2 and 3 of zal_responses.txt name the map and the parameter file.
       {"demo.map", false, {" file:" + padded("demo.map", 60), " not found - please check name"},
-       "Program aborted @ 212", {}},
+       "Program aborted @ 212", "zal_responses.txt line 2: the map file demo.map is not found", {}},
       {"demo.csv", true, {" Found zal_responses.txt", " file not found - please check name"},
-       "Program aborted @ 220", {}},
+       "Program aborted @ 220",
+       "zal_responses.txt line 3: the parameter file demo.csv is not found; give the name of a file, or na for none",
+       {}},
       {"zal_responses.txt", true,
        {" Please create a new file by answering the following:", " Problem opening zal_responses.txt", ""},
-       "Program aborted in zal @ 247", {}},
+       "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing", {}},
       {"new_format.shd", true, {"  Problems opening the NEW1.SHD file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted", {}},
+       " Program ZAL aborted", "new_format.shd could not be opened for writing", {}},
       {"old_format.shd", true, {"  Problems opening the NEW.SHD file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted", {}},
+       " Program ZAL aborted", "old_format.shd could not be opened for writing", {}},
       {"zal_info.txt", true, {"  Problems opening the zal.err file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted", {}},
-      {"nca.r2s", true, {" problems opening file= " + padded("nca.r2s", 40), ""}, "Program aborted in non_da @ 49", {}},
+       " Program ZAL aborted", "zal_info.txt could not be opened for writing", {}},
+      {"nca.r2s", true, {" problems opening file= " + padded("nca.r2s", 40), ""}, "Program aborted in non_da @ 49",
+       "nca.r2s could not be opened for reading", {}},
       {"dem.r2s", true, {" reading dem.r2s file", " Error opening dem.r2s", ""}, "Program aborted in read_r2s @ 24",
-       {"nca.xyz"}},
+       "dem.r2s could not be opened for reading", {"nca.xyz"}},
       {"new_shd.r2c", true,
        {"  Problems opening the new_shd.r2c file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted @ 1966", listings},
-      {"elv_means.r2c", true, r2c_said("elv_means.r2c"), "in write_r2c @ L83", watershed},
+       " Program ZAL aborted @ 1966", "new_shd.r2c could not be opened for writing", listings},
+      {"elv_means.r2c", true, r2c_said("elv_means.r2c"), "in write_r2c @ L83",
+       "r2c file elv_means.r2c could not be opened for writing", watershed},
       {"elv_max.r2c", true, r2c_said("elv_max.r2c"), "in write_r2c @ L83",
+       "r2c file elv_max.r2c could not be opened for writing",
        {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c"}},
       {"new_ch_par.r2c", true,
        {"  Problems opening the new_par.r2c file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted @ 2358",
+       " Program ZAL aborted @ 2358", "new_ch_par.r2c could not be opened for writing",
        {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c", "elv_max.r2c"}},
   };
   for (const Case& c : cases) {
@@ -143,7 +151,7 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
     EXPECT_EQ(lines.back(), c.stop);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 1 - static_cast<long>(c.said.size()), lines.end() - 1), c.said)
         << r.out;
-    EXPECT_TRUE(r.err.ends_with(c.stop + "\n")) << r.err;
+    EXPECT_EQ(r.err, c.reason + "\n" + c.stop + "\n");
     for (const std::string& name : kOutputs) {
       if (name == c.file) continue;
       const bool completed = std::find(c.completed.begin(), c.completed.end(), name) != c.completed.end();

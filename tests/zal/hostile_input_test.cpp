@@ -124,6 +124,10 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
       {"a map that ends in its direction block", "basin.map",
        without_last_line(map.substr(0, map.find("river classes\n"))), " Program aborted",
        " map file basin.map ends after line 33, in row 1 of the direction block"},
+      // A control byte of the file is shown escaped.
+      {"an elevation with a control byte", "basin.map", replaced(map, "0 130 120 110 0", "0 130 1\x1b[2J 110 0"),
+       " Program aborted",
+       " map file basin.map line 22: expected a number, found \"1\\x1b[2J\" in the elevation block"},
       {"an elevation field that is no number", "basin.map",
        replaced(kFixedMap, "   0 130 120 110   0", "   0 130 12x 110   0"), " Program aborted",
        " map file basin.map line 18: expected a number, found \" 12x\" in the elevation block"},

@@ -1,8 +1,9 @@
 // Stops whose text only names the place in the run ("Program aborted", " Program
 // ZAL aborted @ 1966") carry the reason: the file, line, cell or value and what
 // was expected. A whole run writes the reason and then the stop text to standard
-// error; the console keeps its lines, the stop text last, and never shows the
-// reason on a line of its own.
+// error; the console keeps its lines, the stop text last, and shows the reason
+// on a line of its own only where it said that line before (a parameter
+// file's failed read).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "parameters/legacy_par.hpp"
+#include "parameters/snow_curves.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,6 +41,12 @@ std::string nca_dem_outlets(const std::string& record) {
   return replaced(nca_dem_file("zal_responses.txt"), "no_outlets_&_locations        0", record);
 }
 
+// nca_dem with one text of one of its files changed.
+std::map<std::string, std::string> nca_dem_with(const std::string& file, const std::string& from,
+                                                const std::string& to) {
+  return {{file, replaced(nca_dem_file(file), from, to)}};
+}
+
 // The demo run with the keyword parameter file demo.csv, one text of it changed.
 std::map<std::string, std::string> demo_parameters(const std::string& from, const std::string& to) {
   const std::string responses = read_file(kDemo + "/zal_responses.txt");
@@ -55,6 +63,7 @@ TEST(StopReasons, WholeRunsWriteTheReasonThenTheStopTextToStandardError) {
     std::string folder;  // a folder of this name in the working folder, where an output goes
     std::string reason;
     std::string stop;
+    bool said = false;  // the reason is also a console line of its own
   };
   const Case cases[] = {
       {"a folder named new_shd.r2c", kNcaDem, {}, "new_shd.r2c", "new_shd.r2c could not be opened for writing",
@@ -120,6 +129,51 @@ TEST(StopReasons, WholeRunsWriteTheReasonThenTheStopTextToStandardError) {
       {"no latitude for flgevp2 = 2", kDemo, demo_parameters(":lat,             45.0", ":lat,              0.0"), "",
        "parameter file demo.csv: lat is 0, but flgevp2 = 2 needs lat, the mid north-south latitude of the watershed",
        "Program aborted in read_par_parser @ L1713"},
+      // Line 46 holds the count of river classes, 48 the values of :flz, 64
+      // the count of land-cover classes; the demo map has 2 river classes and 5
+      // land-cover classes.
+      {"more river classes than the map's", kDemo, demo_parameters(":RiverClasses,       2", ":RiverClasses,       3"),
+       "", "parameter file demo.csv line 46: :RiverClasses is 3, but the watershed has 2 river classes",
+       "Fatal error: program aborted in read_par_parser @ 173"},
+      {"more land-cover classes than the map's", kDemo,
+       demo_parameters(":LandCoverClasses,   5", ":LandCoverClasses,   6"), "",
+       "parameter file demo.csv line 64: :LandCoverClasses is 6, but the watershed has 5 land-cover classes",
+       "progran aborted in write_par_10 @ 348"},
+      {"a routing value that is no number", kDemo, demo_parameters("1.0E-06,  -0.2,", "1.0E-06,  x,"), "",
+       "parameter file demo.csv line 48 (:flz): value 2 (\"x\"): expected a number",
+       "Program aborted in read_par_parser @ 356", true},
+      // zal_responses.txt: line 12 holds the share of the nca, 13 the classes
+      // to split; the wetland split is checked with the map header.
+      {"an nca share above 100 percent", kNcaDem, nca_dem_with("zal_responses.txt", "50.0000000", "150.0000000"), "",
+       "zal_responses.txt line 12: The percentage of the nca to use must be 0 to 100; found 150",
+       "Program aborted @49"},
+      {"four classes to split", kNcaDem,
+       {{"zal_responses.txt",
+         replaced(replaced(nca_dem_file("zal_responses.txt"), "nca_choice_1|2                1",
+                           "nca_choice_1|2                2"),
+                  "nca_classes(1-3)(choice_2)    0", "nca_classes(1-3)(choice_2)    4")}},
+       "", "zal_responses.txt line 13: The number of classes to split must be 0 to 3; found 4",
+       "Program aborted at 920"},
+      {"a wetland split above 100 percent", kNcaDem,
+       nca_dem_with("zal_responses.txt", "wetland_split_%                  0.0", "wetland_split_%                150.0"),
+       "", "the wetland split (wetland_split_% in zal_responses.txt) is 150; it must be 0 to 100 percent",
+       "Program aborted @ 483"},
+      {"a map of comment lines only", kNcaDem, {{"basin.map", "#\n# no header\n"}}, "",
+       "map file basin.map ends after line 2, in the comment lines at its start: the header keywords and :endHeader "
+       "were expected",
+       "Program aborted in ZAL @ 237"},
+      {"a map projection the run does not know", kNcaDem,
+       nca_dem_with("basin.map", ":Projection UTM", ":Projection Mercator"), "",
+       "map file basin.map line 6: the projection is \"Mercator\"; expected UTM, CARTESIAN, LatLong or LATLONG",
+       "Program aborted @ 407"},
+      {"an nca.r2s projection the run does not know", kNcaDem,
+       nca_dem_with("nca.r2s", ":Projection         UTM", ":Projection         LCC"), "",
+       "nca.r2s, line 13: the projection is \"LCC\"; expected UTM, CARTESIAN or LATLONG",
+       "Program aborted in non_da@ 89"},
+      {"a dem.r2s projection the run does not know", kNcaDem,
+       nca_dem_with("dem.r2s", ":Projection         UTM", ":Projection         LCC"), "",
+       "dem.r2s, line 4: the projection is \"LCC\"; expected UTM, CARTESIAN, LatLong or LATLONG",
+       "Program aborted in read_r2s_beta@ 407"},
   };
 
   testing_zal::InTempDir tmp;
@@ -138,7 +192,10 @@ TEST(StopReasons, WholeRunsWriteTheReasonThenTheStopTextToStandardError) {
     EXPECT_EQ(r.err, c.reason + "\n" + c.stop + "\n") << r.out;
     ASSERT_FALSE(r.lines().empty());
     EXPECT_EQ(r.lines().back(), c.stop);
-    EXPECT_EQ(r.out.find(c.reason), std::string::npos) << "the reason is not a console line";
+    if (c.said)
+      EXPECT_NE(r.out.find("\n " + c.reason + "\n"), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(r.out.find(c.reason), std::string::npos) << "the reason is not a console line";
   }
 }
 
@@ -165,8 +222,11 @@ TEST(StopReasons, AllocationFailuresSayMemoryRanOut) {
   EXPECT_EQ(size.reason, "a table of this run would be larger than the largest that can be allocated");
 }
 
-// The positional reader's checks name the file, the class and the value.
-TEST(StopReasons, PositionalParameterChecksNameTheFileClassAndValue) {
+const std::string kHostileNames = ":ClassName       forest  wet\x1bland  water  impervious";
+
+// The positional reader's stops name the file, the line or the class, and the
+// value.
+TEST(StopReasons, PositionalParameterStopsNameTheFileAndValue) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, std::string>> lines;  // fixture lines replaced
@@ -187,6 +247,20 @@ TEST(StopReasons, PositionalParameterChecksNameTheFileClassAndValue) {
       {"ak2 above 1", {{69, ":ak2,           0.1 1.5 -1.0 0.3"}}, false,
        "parameter file basin.par: ak2 of class 2 is 1.5; it must be 1 or less",
        " Please change value for AK2- must be lt 1"},
+      {"more river classes than the watershed's", {{43, ":RiverClasses    3"}}, false,
+       "parameter file basin.par line 43: :RiverClasses is 3, but the watershed has 2 river classes",
+       "Fatal error: program aborted in read_par @ 173"},
+      {"a routing value that is no number", {{46, ":pwr,           2.5 x"}}, false,
+       "parameter file basin.par line 46 (:pwr): value 2 (\"x\"): expected a number",
+       "Program aborted in read_par @ 356"},
+      // Class 2 is the third last, named on lines 62, 145 and 204; the name is
+      // shown with its control byte escaped.
+      {"a wetland class named otherwise",
+       {{62, kHostileNames}, {145, kHostileNames}, {204, kHostileNames}},
+       true,
+       "parameter file basin.par: class 2 (the third last) must be the wetland class, named \"wetland\"; found "
+       "\"wet\\x1bland\"",
+       " Program aborted in rdpar at line ~217"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,6 +275,28 @@ TEST(StopReasons, PositionalParameterChecksNameTheFileClassAndValue) {
     EXPECT_EQ(stop.text, c.stop);
     EXPECT_EQ(stop.reason, c.reason);
   }
+}
+
+// The snow depletion curve file: missing, or read after a parameter file
+// made its tables.
+TEST(StopReasons, SnowCurveStopsSayWhatIsMissingOrMadeAlready) {
+  testing_zal::LegacyStore missing;
+  missing.s.classcount = 2;
+  missing.s.fln_at(13) = "nowhere.sdc";
+  const recio::StopRun none = stop_of([&] { zal::rdsdc(missing.s, missing.h.con, missing.h.ch); });
+  EXPECT_EQ(none.text, "Program aborted in rdsdc @ 59");
+  EXPECT_EQ(none.reason, "snow depletion curve file nowhere.sdc does not exist");
+
+  testing_zal::LegacyStore after;
+  after.s.classcount = 2;
+  after.s.fln_at(13) = "basin.sdc";
+  testing_zal::write_text("basin.sdc", testing_zal::read_file(std::string(ZAL_FIXTURES) + "/legacy/basin.sdc"));
+  zal::allocate_areamelta_sdc(after.s);
+  const recio::StopRun made = stop_of([&] { zal::rdsdc(after.s, after.h.con, after.h.ch); });
+  EXPECT_EQ(made.text, "Error with allocation of areamelta arrays in rdsdca");
+  EXPECT_EQ(made.reason,
+            "the snow depletion curve tables were made already, with two points per class, by a parameter file read "
+            "before the snow depletion curve file");
 }
 
 }  // namespace

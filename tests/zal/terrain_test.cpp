@@ -55,7 +55,8 @@ TEST(Terrain, ARasterWithoutACellSizeStops) {
   std::ofstream("dem.r2s") << raster(2, "0.0", 9.0f);
   Harness h;
   set_geometry(h.s);
-  EXPECT_EQ(stop_text([&] { aggregate_terrain(h.run); }), "dem.r2s: :xDelta and :yDelta must be greater than 0");
+  EXPECT_EQ(stop_text([&] { aggregate_terrain(h.run); }),
+            "dem.r2s: :xDelta and :yDelta must be greater than 0; found :xDelta 0 and :yDelta 25");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "gridfiles/grid_counts.hpp"
 #include "io/flush_bytes.hpp"
+#include "io/shown_text.hpp"
 
 namespace zal {
 
@@ -105,7 +106,9 @@ Projection projection_of(recio::Console& con, const Text10& word, const std::str
   con.say(" Valid format (UTM, CARTESIAN, or LATLONG) not found");
   con.say(FreeLine() << "coordsys found=" << word);
   con.say("in " + file + ", line " + std::to_string(line));
-  recio::stop("Program aborted in non_da@ 89");
+  recio::stop_because(file + ", line " + std::to_string(line) + ": the projection is \"" +
+                          recio::shown_text(word.trimmed()) + "\"; expected UTM, CARTESIAN or LATLONG",
+                      "Program aborted in non_da@ 89");
 }
 
 // The header by line positions: the projection on line 13; UTM has a datum
@@ -247,7 +250,7 @@ void non_ca(Store& s, recio::Console& con, recio::Channels& ch) {
   if (!ch.open_read(kNcaChannel, file)) {
     con.say(std::string("problems opening file= ") + std::string(name40));
     con.say();
-    recio::stop("Program aborted in non_da @ 49");
+    recio::stop_because(file + " could not be opened for reading", "Program aborted in non_da @ 49");
   }
   con.say(std::string("opened input file:") + std::string(name40));
   con.say();

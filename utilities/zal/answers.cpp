@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "io/shown_text.hpp"
+
 namespace zal {
 
 namespace {
@@ -142,8 +144,9 @@ void say_lines(Console& con, std::initializer_list<std::string_view> lines) {
   }
 }
 
-// The counts index fixed tables: 100 outlets, 2 inlets, 3 split classes. A
-// count read from the responses file is named by `where`, its file and line.
+// The counts index fixed tables: 100 outlets, 2 inlets, 3 split classes; the
+// nca share is a percentage. A value read from the responses file is named by
+// `where`, its file and line.
 void check_outlet_count(std::int32_t n, const std::string& where = {}) {
   if (n < 0 || n > 100)
     recio::stop(where + "The number of outlets must be 0 to 100; found " + std::to_string(n) + ". Program aborted");
@@ -153,21 +156,22 @@ void check_inlet_count(std::int32_t n, const std::string& where = {}) {
     recio::stop(where + "The number of inlets must be 0 to 2; found " + std::to_string(n) + ". Program aborted");
 }
 
-void check_nca_use(float nca_use) {
-  if (nca_use > 100.0f) recio::stop("Program aborted @49");
-  if (nca_use < 0.0f) recio::stop("Program aborted @ 50");
+void check_nca_use(float nca_use, const std::string& where = {}) {
+  const std::string why =
+      where + "The percentage of the nca to use must be 0 to 100; found " + recio::real_text(nca_use);
+  if (nca_use > 100.0f) recio::stop_because(why, "Program aborted @49");
+  if (nca_use < 0.0f) recio::stop_because(why, "Program aborted @ 50");
 }
 
 void check_nca_classcount(Console& con, std::int32_t n, const std::string& where = {}) {
+  const std::string why = where + "The number of classes to split must be 0 to 3; found " + std::to_string(n);
   if (n >= 4) {
     con.say();
     con.say("WHOAH!!!!");
     con.say("3 is the maximum allowed");
-    recio::stop("Program aborted at 920");
+    recio::stop_because(why, "Program aborted at 920");
   }
-  if (n < 0)
-    recio::stop(where + "The number of classes to split must be 0 to 3; found " + std::to_string(n) +
-                ". Program aborted");
+  if (n < 0) recio::stop(why + ". Program aborted");
 }
 
 // An option other than "1" or "2" falls back to "2" after a note and a pause.
@@ -269,7 +273,9 @@ void read_responses(Run& run, const std::string& text) {
   if (!file_exists(v.fn1.trimmed())) {
     con.say("file:" + std::string(v.fn1.view().substr(0, 60)));
     con.say("not found - please check name");
-    recio::stop("Program aborted @ 212");
+    recio::stop_because(file.where(kKeys[kMap]) + "the map file " + recio::shown_text(v.fn1.trimmed()) +
+                            " is not found",
+                        "Program aborted @ 212");
   }
 
   name.clear();
@@ -277,7 +283,9 @@ void read_responses(Run& run, const std::string& text) {
   s.fln_at(2) = name;
   if (s.fln_at(2).view().substr(0, 3) != "na " && !file_exists(s.fln_at(2).trimmed())) {
     con.say("file not found - please check name");
-    recio::stop("Program aborted @ 220");
+    recio::stop_because(file.where(kKeys[kPar]) + "the parameter file " + recio::shown_text(s.fln_at(2).trimmed()) +
+                            " is not found; give the name of a file, or na for none",
+                        "Program aborted @ 220");
   }
 
   std::string initials;
@@ -316,7 +324,7 @@ void read_responses(Run& run, const std::string& text) {
 
   // The stored answers pass the checks the questions make.
   if (v.split > 0.0f) check_split_type(s, con);
-  if (s.adjust_frac == 'y' && v.nca_choice == 1) check_nca_use(v.nca_use);
+  if (s.adjust_frac == 'y' && v.nca_choice == 1) check_nca_use(v.nca_use, file.where(kKeys[kNcaUse]));
   if (s.adjust_frac == 'y' && v.nca_choice == 2)
     check_nca_classcount(con, v.nca_classcount, file.where(kKeys[kNcaClasses]));
 
@@ -411,7 +419,7 @@ void ask_questions(Run& run, bool old_file) {
   } else {
     con.say("Problem opening zal_responses.txt");
     con.say();
-    recio::stop("Program aborted in zal @ 247");
+    recio::stop_because("zal_responses.txt could not be opened for writing", "Program aborted in zal @ 247");
   }
 
   std::string text;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/flush_bytes.hpp"
+#include "io/shown_text.hpp"
 #include "read_status.hpp"
 
 namespace zal {
@@ -51,7 +52,7 @@ recio::ReadResult read_record(std::string_view line, std::size_t line_no,
 // "class_combine.csv line 3: expected a whole number, found "x"".
 std::string read_fault(const char* file, const recio::ReadResult& r) {
   std::string s = std::string(file) + " line " + std::to_string(r.line) + ": " + std::string(r.reason());
-  if (!r.token.empty()) s += ", found \"" + r.token + "\"";
+  if (!r.token.empty()) s += ", found \"" + recio::shown_text(r.token) + "\"";
   return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cell_areas.hpp"
 #include "io/flush_bytes.hpp"
+#include "io/shown_text.hpp"
 #include "map_file.hpp"
 
 namespace zal {
@@ -53,7 +54,7 @@ recio::ReadResult end_of_file() {
              std::to_string(row) + " of the " + std::string(spec.what) + " block";
   } else {
     reason = map.where() + ": " + std::string(r.reason());
-    if (!r.token.empty()) reason += ", found \"" + r.token + "\"";
+    if (!r.token.empty()) reason += ", found \"" + recio::shown_text(r.token) + "\"";
     reason += " in the " + std::string(spec.what) + " block";
   }
   run.con.say(reason);

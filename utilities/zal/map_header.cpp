@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "gridfiles/grid_counts.hpp"
+#include "io/shown_text.hpp"
 #include "map_file.hpp"
 
 namespace zal {
@@ -30,7 +31,8 @@ void open_map_file(Run& run) {
   if (!file_exists(fn1.trimmed())) {
     con.say("file " + std::string(fn1.view().substr(0, 40)) + " not found");
     con.say();
-    recio::stop("Program aborted in zal.exe @ 324");
+    recio::stop_because("the map file " + recio::shown_text(fn1.trimmed()) + " is not found",
+                        "Program aborted in zal.exe @ 324");
   }
   if (!run.ch.open_read(channel::map_file, std::string(fn1.trimmed()))) {
     con.say(" Unable to open the file " + std::string(fn1.view()));
@@ -38,7 +40,8 @@ void open_map_file(Run& run) {
     con.say(" Did you enter the proper map file name?");
     con.say(" Does the file you named exist?");
     con.say();
-    recio::stop(" Program aborted");
+    recio::stop_because("map file " + recio::shown_text(fn1.trimmed()) + " could not be opened for reading",
+                        " Program aborted");
   }
 }
 
@@ -57,7 +60,9 @@ void open_parameter_file(Run& run) {
     con.raw(Layout("(' Warning: Error opening or reading fln:',a30/' Probable cause: missing basin/zalm.par input file')")
                 .format(s.fln_at(2).view().substr(0, 30)));
     con.say(FreeLine() << "iostat code =" << static_cast<std::int32_t>(code));
-    recio::stop("program aborted in zal @ 139");
+    recio::stop_because("parameter file " + recio::shown_text(s.fln_at(2).trimmed()) +
+                            " could not be opened for reading",
+                        "program aborted in zal @ 139");
   }
   run.ch.note_input(std::string(s.fln_at(2).trimmed()));
   s.par_wanted = 'y';
@@ -83,7 +88,7 @@ void open_side_file(Run& run, int ch, const char* name, std::string_view problem
   run.con.say(problem);
   run.con.say(" Possible cause: file open or read only");
   run.con.say();
-  recio::stop(" Program ZAL aborted");
+  recio::stop_because(std::string(name) + " could not be opened for writing", " Program ZAL aborted");
 }
 
 void open_side_files(Run& run) {
@@ -134,7 +139,9 @@ void read_comments(Run& run, MapFile& map) {
       con.say(FreeLine() << "error on line " << static_cast<std::int32_t>(k) << " of file" << v.fn1.view());
       con.say("Please update ZAL.EXE");
       con.say();
-      recio::stop("Program aborted in ZAL @ 237");
+      recio::stop_because("map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) +
+                              ", in the comment lines at its start: the header keywords and :endHeader were expected",
+                          "Program aborted in ZAL @ 237");
     }
   }
   v.comment_lines = static_cast<std::int16_t>(k - 1);
@@ -235,7 +242,7 @@ HeaderLines read_keywords(Run& run, MapFile& map) {
   return lines;
 }
 
-void check_projection(Run& run) {
+void check_projection(Run& run, const MapFile& map, const HeaderLines& lines) {
   Store& s = run.s;
   Console& con = run.con;
   if (s.coordsys == "LatLong") s.coordsys = "LATLONG";
@@ -251,7 +258,13 @@ void check_projection(Run& run) {
   con.say("If wrong, please assign a Projection (coordsys)");
   con.say("in your grid viewer");
   con.say();
-  recio::stop("Program aborted @ 407");
+  // The later of the two lines set the projection.
+  const std::size_t line = std::max(lines.of[projection], lines.of[coordsys]);
+  const std::string found = line == 0 ? ": the header has no :Projection or :CoordSys line"
+                                      : " line " + std::to_string(line) + ": the projection is \"" +
+                                            recio::shown_text(s.coordsys.trimmed()) + "\"";
+  recio::stop_because("map file " + map.name() + found + "; expected UTM, CARTESIAN, LatLong or LATLONG",
+                      "Program aborted @ 407");
 }
 
 // The counts decide the size of every grid: they must give a grid of at least
@@ -366,17 +379,20 @@ void read_map_header(Run& run) {
   map.source().rewind();
   const HeaderLines lines = read_keywords(run, map);
 
-  check_projection(run);
+  check_projection(run, map, lines);
   check_counts(run, map, lines);
   check_cell_size(run, map, lines);
   echo_header(run);
   s.ntype = static_cast<std::int32_t>(v.antype) - 1;
 
+  const float split_percent = v.split;
   v.split = v.split / 100.0f;
   if (v.split > 1.0f || v.split < 0.0f) {
     con.say("value for split is outside acceptable range");
     con.say();
-    recio::stop("Program aborted @ 483");
+    recio::stop_because("the wetland split (wetland_split_% in zal_responses.txt) is " +
+                            recio::real_text(split_percent) + "; it must be 0 to 100 percent",
+                        "Program aborted @ 483");
   }
 
   con.say("Number of classes now includes the impervious class");

@@ -90,7 +90,8 @@ void aggregate_terrain(Run& run) {
   con.say(FreeLine() << s.xdelta << r.xdelta << s.ydelta << r.ydelta);
   // The expected points per cell divide by the raster's cell size.
   if (!(r.xdelta > 0.0f && r.ydelta > 0.0f))
-    recio::stop("dem.r2s: :xDelta and :yDelta must be greater than 0");
+    recio::stop("dem.r2s: :xDelta and :yDelta must be greater than 0; found :xDelta " + recio::real_text(r.xdelta) +
+                " and :yDelta " + recio::real_text(r.ydelta));
   const float points = (s.xdelta / r.xdelta + 1.0f) * (s.ydelta / r.ydelta + 1.0f);
   const auto expected = points < 2.0e9f ? static_cast<std::int32_t>(points) : INT32_MAX;
   con.say(FreeLine() << "no points in the dem.r2s file:" << expected);
