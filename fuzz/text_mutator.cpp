@@ -136,10 +136,11 @@ std::size_t change_lines(std::uint8_t* data, std::size_t size, std::size_t max_s
       break;
     }
     default:  // swap two lines
+      if (i == j) return 0;
       keep(0, std::min(i, j));
       out += lines[std::max(i, j)];
       keep(std::min(i, j) + 1, std::max(i, j));
-      if (i != j) out += lines[std::min(i, j)];
+      out += lines[std::min(i, j)];
       keep(std::max(i, j) + 1, lines.size());
       break;
   }
