@@ -3,12 +3,12 @@
 // of the mutations replace one number of the text by another (a value where a
 // range check turns, a limit of the number types, or a random one),
 // right-aligned in the old number's columns when it is shorter; a third work
-// on whole lines (change the bytes of one line, delete a line, repeat a line
-// once or many times, swap two lines); the rest are the fuzzer's own. Cross-
-// overs join the lines of one input to the lines of another at line ends.
-// Random byte changes mostly break a record and end the read early, so the
-// checks after the last record, and those that count lines, would hardly
-// ever run. Linked into the targets that want it.
+// on whole lines (change the bytes of one line, delete a line or cut the text
+// there, repeat a line once or many times, swap two lines); the rest are the
+// fuzzer's own. Cross-overs join the lines of one input to the lines of
+// another at line ends. Random byte changes mostly break a record and end the
+// read early, so the checks after the last record, and those that count
+// lines, would hardly ever run. Linked into the targets that want it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,13 +30,14 @@ bool is_word(std::uint8_t c) { return in_number(c) || (c >= 'A' && c <= 'Z') || 
 // digits, signs, points and exponent letters, with a digit among them: the
 // "10" of ":a10" is no number of its own.
 struct Span {
-  std::size_t begin, end;
+  std::size_t begin, end, line;
 };
 std::vector<Span> numbers_in(const std::uint8_t* data, std::size_t size) {
   std::vector<Span> r;
-  std::size_t i = 0;
+  std::size_t i = 0, line = 0;
   while (i < size) {
     if (!is_word(data[i])) {
+      if (data[i] == '\n') ++line;
       ++i;
       continue;
     }
@@ -46,7 +47,7 @@ std::vector<Span> numbers_in(const std::uint8_t* data, std::size_t size) {
       digit = digit || is_digit(data[j]);
       number = number && in_number(data[j]);
     }
-    if (digit && number) r.push_back({i, j});
+    if (digit && number) r.push_back({i, j, line});
     i = j;
   }
   return r;
@@ -66,7 +67,15 @@ constexpr std::string_view kValues[] = {
 std::size_t change_number(std::uint8_t* data, std::size_t size, std::size_t max_size, std::minstd_rand& rng) {
   const std::vector<Span> numbers = numbers_in(data, size);
   if (numbers.empty()) return 0;
-  const Span n = numbers[rng() % numbers.size()];
+  // A line that holds numbers, then one of its numbers: the one number of a
+  // header line is chosen as often as one of a row of hundreds.
+  std::vector<std::size_t> line_starts;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    if (k == 0 || numbers[k].line != numbers[k - 1].line) line_starts.push_back(k);
+  const std::size_t line = rng() % line_starts.size();
+  const std::size_t first = line_starts[line];
+  const std::size_t last = line + 1 < line_starts.size() ? line_starts[line + 1] : numbers.size();
+  const Span n = numbers[first + rng() % (last - first)];
   std::string value;
   if (rng() % 4 == 0) {
     // A random value of the same kind: whole, or with a point.
@@ -96,10 +105,10 @@ std::vector<std::string_view> lines_of(const std::uint8_t* data, std::size_t siz
   return r;
 }
 
-// How often a line is repeated: mostly once more, sometimes many times, so
-// that limits on a number of lines (such as the comment lines of a map file)
-// are reached in one step.
-std::size_t repeats(std::minstd_rand& rng) { return rng() % 4 != 0 ? 1 : 1 + rng() % 1200; }
+// How often a line is repeated: half of the time once more, else many times,
+// so that limits on a number of lines (such as the comment lines of a map
+// file) are reached in one step.
+std::size_t repeats(std::minstd_rand& rng) { return rng() % 2 == 0 ? 1 : 2 + rng() % 2000; }
 
 // Changes the text line by line; 0 when it has no line or the new text would
 // be too long.
@@ -124,9 +133,9 @@ std::size_t change_lines(std::uint8_t* data, std::size_t size, std::size_t max_s
       keep(i + 1, lines.size());
       break;
     }
-    case 1:  // delete a line
+    case 1:  // delete a line, or a quarter of the time every line from it on
       keep(0, i);
-      keep(i + 1, lines.size());
+      if (rng() % 4 != 0) keep(i + 1, lines.size());
       break;
     case 2: {  // repeat a line
       keep(0, i + 1);

@@ -73,6 +73,13 @@ for f in "$top"/tests/fixtures/params/*.csv; do
   done
 done
 seed par_positional "$top"/tests/fixtures/legacy/*.par "$top"/tests/fixtures/params/*.csv
+# Sectioned files whose first two classes share a name (the second is copied
+# from the first) and that end after the routing limits.
+for f in "$top"/tests/fixtures/legacy/*.par; do
+  n=$((n + 1))
+  sed 's/^\(:ClassName *\)\([a-z]*\)\( *\)[a-z]*/\1\2\3\2/' "$f" >"$seeds/par_positional/repeated-$(basename "$f").$n"
+  sed '/^:EndRoutingParLimits/q' "$f" >"$seeds/par_positional/short-$(basename "$f").$n"
+done
 seed sdc "$top"/tests/fixtures/legacy/*.sdc
 # The demo's four classes, one to one, when no fixture has a table.
 if [ -z "$(ls -A "$seeds/class_csv")" ]; then
@@ -105,14 +112,17 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$dir/logs"
 run_target() {
   local t=$1
-  local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict
+  local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict options=()
+  # A map may grow far past its seeds: a thousand comment lines, many classes.
+  [ "$t" = map ] && options=(-max_len=65536)
   case $t in
     map) dict=map ;; nca_r2s | dem_r2s) dict=r2s ;; responses) dict=responses ;; class_*) dict=class ;;
     par_*) dict=par ;; sdc) dict=sdc ;; questions) dict=questions ;;
   esac
   mkdir -p "$corpus" "$findings"
   ZAL_FUZZ_TMP=$tmp "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -dict="$top/fuzz/$dict.dict" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds/$t" \
+    -dict="$top/fuzz/$dict.dict" -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" \
+    "$corpus" "$seeds/$t" \
     >"$dir/logs/$t.log" 2>&1
 }
 stamp="$dir/logs/started"
