@@ -5,7 +5,8 @@
 // right-aligned in the old number's columns when it is shorter; a third work
 // on whole lines (change the bytes of one line, delete a line or cut the text
 // there, repeat a line once or many times, swap two lines); the rest are the
-// fuzzer's own. Cross-overs join the lines of one input to the lines of
+// fuzzer's own. Half of the time the line changed is one of the first 16,
+// where a header is. Cross-overs join the lines of one input to the lines of
 // another at line ends. Random byte changes mostly break a record and end the
 // read early, so the checks after the last record, and those that count
 // lines, would hardly ever run. Linked into the targets that want it.
@@ -62,6 +63,12 @@ constexpr std::string_view kValues[] = {
     "8850.0", "8851",    "99999",   "1.0e30",      "3.4e38",      "-3.4e38", "1e-45",   "2147483647",
     "-2147483648",       "2147483648"};
 
+// One of `count` lines: half of the time one of the first, where a header
+// and its checks are.
+std::size_t pick_line(std::minstd_rand& rng, std::size_t count) {
+  return rng() % (rng() % 2 == 0 ? std::min<std::size_t>(count, 16) : count);
+}
+
 // Replaces one number of the text; 0 when the text has none or the new text
 // would be too long.
 std::size_t change_number(std::uint8_t* data, std::size_t size, std::size_t max_size, std::minstd_rand& rng) {
@@ -72,7 +79,7 @@ std::size_t change_number(std::uint8_t* data, std::size_t size, std::size_t max_
   std::vector<std::size_t> line_starts;
   for (std::size_t k = 0; k < numbers.size(); ++k)
     if (k == 0 || numbers[k].line != numbers[k - 1].line) line_starts.push_back(k);
-  const std::size_t line = rng() % line_starts.size();
+  const std::size_t line = pick_line(rng, line_starts.size());
   const std::size_t first = line_starts[line];
   const std::size_t last = line + 1 < line_starts.size() ? line_starts[line + 1] : numbers.size();
   const Span n = numbers[first + rng() % (last - first)];
@@ -115,8 +122,8 @@ std::size_t repeats(std::minstd_rand& rng) { return rng() % 2 == 0 ? 1 : 2 + rng
 std::size_t change_lines(std::uint8_t* data, std::size_t size, std::size_t max_size, std::minstd_rand& rng) {
   const std::vector<std::string_view> lines = lines_of(data, size);
   if (lines.empty()) return 0;
-  const std::size_t i = rng() % lines.size();
-  const std::size_t j = rng() % lines.size();
+  const std::size_t i = pick_line(rng, lines.size());
+  const std::size_t j = rng() % lines.size();  // the line it swaps with: anywhere
   std::string out;
   out.reserve(max_size);
   const auto keep = [&](std::size_t from, std::size_t to) {

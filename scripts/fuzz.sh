@@ -114,7 +114,7 @@ run_target() {
   local t=$1
   local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict options=()
   # A map may grow far past its seeds: a thousand comment lines, many classes.
-  [ "$t" = map ] && options=(-max_len=65536)
+  [ "$t" = map ] && options=(-max_len=131072)
   case $t in
     map) dict=map ;; nca_r2s | dem_r2s) dict=r2s ;; responses) dict=responses ;; class_*) dict=class ;;
     par_*) dict=par ;; sdc) dict=sdc ;; questions) dict=questions ;;
