@@ -66,7 +66,8 @@ constexpr std::string_view kValues[] = {
 // One of `count` lines: half of the time one of the first, where a header
 // and its checks are.
 std::size_t pick_line(std::minstd_rand& rng, std::size_t count) {
-  return rng() % (rng() % 2 == 0 ? std::min<std::size_t>(count, 16) : count);
+  const std::size_t among = rng() % 2 == 0 ? std::min<std::size_t>(count, 16) : count;
+  return rng() % among;
 }
 
 // Replaces one number of the text; 0 when the text has none or the new text
