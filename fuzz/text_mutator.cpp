@@ -1,15 +1,16 @@
 // A mutator for text read line by line, mostly numbers in records of a fixed
-// order (the parameter files, the map file, answers on the console). A third
+// order (the parameter files, the map file, answers on the console). A quarter
 // of the mutations replace one number of the text by another (a value where a
 // range check turns, a limit of the number types, or a random one),
-// right-aligned in the old number's columns when it is shorter; a third work
+// right-aligned in the old number's columns when it is shorter; a quarter work
 // on whole lines (change the bytes of one line, delete a line or cut the text
 // there, repeat a line once or many times, swap two lines); the rest are the
-// fuzzer's own. Half of the time the line changed is one of the first 16,
-// where a header is. Cross-overs join the lines of one input to the lines of
-// another at line ends. Random byte changes mostly break a record and end the
-// read early, so the checks after the last record, and those that count
-// lines, would hardly ever run. Linked into the targets that want it.
+// fuzzer's own, which explore the bytes of a record. Half of the time the line
+// changed is one of the first 16, where a header is. Cross-overs join the
+// lines of one input to the lines of another at line ends. Random byte
+// changes alone mostly break a record and end the read early, so the checks
+// after the last record, and those that count lines, would hardly ever run.
+// Linked into the targets that want it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -172,7 +173,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
                                                unsigned seed) {
   std::minstd_rand rng(seed);
   std::size_t r = 0;
-  switch (rng() % 3) {
+  switch (rng() % 4) {
     case 0: r = change_number(data, size, max_size, rng); break;
     case 1: r = change_lines(data, size, max_size, rng); break;
     default: break;
@@ -181,11 +182,14 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 }
 
 // The lines of the first input up to a line end, then the lines of the second
-// from a line end on.
+// from a line end on. The fuzzer picks this as often as all the mutations
+// above together; two times in three it declines (returns 0), so that the
+// fuzzer picks again and a quarter of the changes are cross-overs.
 extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
                                                  const std::uint8_t* data2, std::size_t size2, std::uint8_t* out,
                                                  std::size_t max_out_size, unsigned seed) {
   std::minstd_rand rng(seed);
+  if (rng() % 3 != 0) return 0;
   const std::vector<std::string_view> first = lines_of(data1, size1);
   const std::vector<std::string_view> second = lines_of(data2, size2);
   std::size_t size = 0;
