@@ -56,6 +56,10 @@ for m in "${maps[@]}"; do
   n=$((n + 1))
   fixed_copy "$m" >"$seeds/map/fixed-$(basename "$m").$n"
 done
+# A map with the most comment lines kept, 999: one line more is too many.
+awk 'NR == FNR { if (!done && /^#/) n++; else done = 1; next }
+     FNR == 1 { for (i = n; i < 999; i++) print "#" } { print }' \
+  "$top/tests/fixtures/nca_dem/basin.map" "$top/tests/fixtures/nca_dem/basin.map" >"$seeds/map/comments-basin.map"
 seed responses "$top"/tests/fixtures/*/zal_responses.txt "$top"/examples/demo/zal_responses.txt
 seed nca_r2s "$top"/tests/fixtures/*/nca.r2s "$top"/tests/fixtures/hostile/*/nca.r2s
 seed dem_r2s "$top"/tests/fixtures/*/*.r2s "$top"/tests/fixtures/hostile/*/*.r2s
