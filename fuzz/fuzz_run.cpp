@@ -94,15 +94,16 @@ std::string responses(const std::string& map_name, bool nca, bool dem, const std
 
 namespace {
 
-// Runs `steps` on the input written beside its companions.
-int run_steps(const std::string& input_name, const std::uint8_t* data, std::size_t size,
-              const std::vector<Companion>& companions, RunSteps steps) {
+// Runs `steps` in a folder that holds `companions` and, when `input_name` is
+// not empty, `file` under that name, with `standard_input` to read from.
+int run_steps(const std::vector<Companion>& companions, const std::string& input_name, std::string_view file,
+              std::string_view standard_input, RunSteps steps) {
   const fs::path& folder = work_folder();
   clear_folder(folder);
   for (const Companion& c : companions) write_file(folder / c.name, c.text.data(), c.text.size());
-  write_file(folder / input_name, data, size);
+  if (!input_name.empty()) write_file(folder / input_name, file.data(), file.size());
 
-  std::istringstream in;
+  std::istringstream in{std::string(standard_input)};
   NullBuffer null_buffer;
   std::ostream out(&null_buffer);
   std::ostringstream err;
@@ -115,11 +116,15 @@ int run_steps(const std::string& input_name, const std::uint8_t* data, std::size
   const bool internal = text.rfind("internal error", 0) == 0 || text.rfind("run ended without", 0) == 0 ||
                         text.rfind("not enough memory", 0) == 0;
   if (internal || (status != 0 && text.empty())) {
-    std::fprintf(stderr, "fuzz driver: run of %s ended with status %d: %s\n", input_name.c_str(), status,
-                 text.c_str());
+    std::fprintf(stderr, "fuzz driver: run of %s ended with status %d: %s\n",
+                 input_name.empty() ? "standard input" : input_name.c_str(), status, text.c_str());
     std::abort();
   }
   return 0;
+}
+
+std::string_view bytes(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
 }
 
 // The caller of a library reader, and the steps that run it: a reader that
@@ -135,13 +140,17 @@ void reader_steps(Run& run, std::optional<std::string_view>) {
 
 int run_input(const std::string& input_name, const std::uint8_t* data, std::size_t size,
               const std::vector<Companion>& companions) {
-  return run_steps(input_name, data, size, companions, run_sequence);
+  return run_steps(companions, input_name, bytes(data, size), {}, run_sequence);
+}
+
+int run_answers(const std::uint8_t* data, std::size_t size, const std::vector<Companion>& companions) {
+  return run_steps(companions, {}, {}, bytes(data, size), run_sequence);
 }
 
 int run_reader(const std::string& input_name, const std::uint8_t* data, std::size_t size,
                const std::vector<Companion>& companions, void (*caller)(Run&)) {
   reader_caller = caller;
-  return run_steps(input_name, data, size, companions, reader_steps);
+  return run_steps(companions, input_name, bytes(data, size), {}, reader_steps);
 }
 
 }  // namespace zal::fuzz

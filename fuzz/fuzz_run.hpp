@@ -6,6 +6,7 @@
 // companion files taken from the test fixtures. Every run starts from a folder
 // that holds only those files, so that one input gives one run whatever ran
 // before it. Standard input is empty: pauses go on, questions stop the run.
+// Or the input is standard input itself, to a run in a folder of companions.
 //
 // A run that ends with an internal error (an exception other than a stop) or
 // without its closing stop is a finding too: the run is aborted so that the
@@ -41,6 +42,11 @@ std::string responses(const std::string& map_name, bool nca, bool dem, const std
 // `companions`. Returns 0, as libFuzzer wants.
 int run_input(const std::string& input_name, const std::uint8_t* data, std::size_t size,
               const std::vector<Companion>& companions);
+
+// Runs the whole run sequence with `data` as its standard input (the answers
+// to the set-up questions and the pauses), in a folder that holds
+// `companions` only. Returns 0, as libFuzzer wants.
+int run_answers(const std::uint8_t* data, std::size_t size, const std::vector<Companion>& companions);
 
 // Runs `caller` on `data` written as `input_name` beside `companions`, in the
 // frame of a run (fresh store, console and channels; no start-up). The

@@ -4,7 +4,7 @@
 # and runs each for a given time:
 #   scripts/fuzz.sh [seconds] [target...]
 # Targets: map responses nca_r2s dem_r2s class_csv class_txt par_csv
-# par_positional sdc (default: all).
+# par_parser par_positional sdc questions (default: all).
 # At most ZAL_FUZZ_PARALLEL targets (default 3) run at once. Seed corpora are
 # built afresh from tests/fixtures/ and examples/demo/; what a target finds
 # (crash, sanitizer report, hang over 10 s, memory over 2048 MB) is kept in
@@ -13,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-all=(map responses nca_r2s dem_r2s class_csv class_txt par_csv par_positional sdc)
+all=(map responses nca_r2s dem_r2s class_csv class_txt par_csv par_parser par_positional sdc questions)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 parallel=${ZAL_FUZZ_PARALLEL:-3}
@@ -56,13 +56,34 @@ for m in "${maps[@]}"; do
   n=$((n + 1))
   fixed_copy "$m" >"$seeds/map/fixed-$(basename "$m").$n"
 done
+# A map with the most comment lines kept, 999: one line more is too many.
+awk 'NR == FNR { if (!done && /^#/) n++; else done = 1; next }
+     FNR == 1 { for (i = n; i < 999; i++) print "#" } { print }' \
+  "$top/tests/fixtures/nca_dem/basin.map" "$top/tests/fixtures/nca_dem/basin.map" >"$seeds/map/comments-basin.map"
 seed responses "$top"/tests/fixtures/*/zal_responses.txt "$top"/examples/demo/zal_responses.txt
 seed nca_r2s "$top"/tests/fixtures/*/nca.r2s "$top"/tests/fixtures/hostile/*/nca.r2s
 seed dem_r2s "$top"/tests/fixtures/*/*.r2s "$top"/tests/fixtures/hostile/*/*.r2s
 seed class_csv "$top"/tests/fixtures/*/class_combine.csv
 seed class_txt "$top"/tests/fixtures/*/class_combine.txt
 seed par_csv "$top"/tests/fixtures/params/*.csv "$top"/tests/fixtures/legacy/*.par
+seed par_parser "$top"/tests/fixtures/params/*.csv
+# Keyword files of an optimisation run (ddsflg 1: the tests of a3 and a4, the
+# override beside the file) and of latitudes per cell (flgevp2 4).
+for f in "$top"/tests/fixtures/params/*.csv; do
+  for t in par_csv par_parser; do
+    n=$((n + 1))
+    sed 's/^\(:ddsflg, *\)0/\11/' "$f" >"$seeds/$t/dds-$(basename "$f").$n"
+    sed 's/^\(:flgevp2, *\)[0-9.]*/\14.0/' "$f" >"$seeds/$t/evp4-$(basename "$f").$n"
+  done
+done
 seed par_positional "$top"/tests/fixtures/legacy/*.par "$top"/tests/fixtures/params/*.csv
+# Sectioned files whose first two classes share a name (the second is copied
+# from the first) and that end after the routing limits.
+for f in "$top"/tests/fixtures/legacy/*.par; do
+  n=$((n + 1))
+  sed 's/^\(:ClassName *\)\([a-z]*\)\( *\)[a-z]*/\1\2\3\2/' "$f" >"$seeds/par_positional/repeated-$(basename "$f").$n"
+  sed '/^:EndRoutingParLimits/q' "$f" >"$seeds/par_positional/short-$(basename "$f").$n"
+done
 seed sdc "$top"/tests/fixtures/legacy/*.sdc
 # The demo's four classes, one to one, when no fixture has a table.
 if [ -z "$(ls -A "$seeds/class_csv")" ]; then
@@ -72,6 +93,18 @@ fi
 if [ -z "$(ls -A "$seeds/class_txt")" ]; then
   printf '%s\n' '1 1 forest' '2 2 crops' '3 3 water' '4 4 impervious' >"$seeds/class_txt/demo.txt"
 fi
+
+# Answers on the console that reach the end of a run (the first empty line
+# goes past the pause of the start-up): the demo watershed with and without
+# its parameter file, outlets and inlets, a wetland split of each option, and
+# the small watershed with both non-contributing-area choices and the
+# elevation grids.
+mkdir -p "$seeds/questions"
+printf '\ndemo.map\nna\nJQ\n0\n0\n0\n0.0001\nn\nn\n' >"$seeds/questions/demo"
+printf '\ndemo.map\ndemo.csv\nJQ\n2\n200\n150\n1\n120\n0\n0.0001\nn\nn\n' >"$seeds/questions/outlets"
+printf '\ndemo.map\nna\nJQ\n0\n0\n10\n1\n0.0001\nn\nn\n' >"$seeds/questions/split"
+printf '\nbasin.map\nna\nJQ\n0\n0\n0\n0.0001\ny\n1\n50\ny\n' >"$seeds/questions/nca1"
+printf '\nbasin.map\nna\nJQ\n0\n0\n25\n2\n0.001\ny\n2\n2\ny\n' >"$seeds/questions/nca2"
 
 # ---- runs
 tmp=/dev/shm
@@ -83,14 +116,17 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$dir/logs"
 run_target() {
   local t=$1
-  local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict
+  local corpus="$dir/corpus/$t" findings="$dir/findings/$t" dict options=()
+  # A map may grow far past its seeds: a thousand comment lines, many classes.
+  [ "$t" = map ] && options=(-max_len=131072)
   case $t in
     map) dict=map ;; nca_r2s | dem_r2s) dict=r2s ;; responses) dict=responses ;; class_*) dict=class ;;
-    par_*) dict=par ;; sdc) dict=sdc ;;
+    par_*) dict=par ;; sdc) dict=sdc ;; questions) dict=questions ;;
   esac
   mkdir -p "$corpus" "$findings"
   ZAL_FUZZ_TMP=$tmp "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -dict="$top/fuzz/$dict.dict" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds/$t" \
+    -dict="$top/fuzz/$dict.dict" -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" \
+    "$corpus" "$seeds/$t" \
     >"$dir/logs/$t.log" 2>&1
 }
 stamp="$dir/logs/started"

@@ -1,16 +1,13 @@
 #pragma once
-// The keyword parameter file reader run in-process on a small watershed of
-// 4 ranked cells (3 basin cells and a receiving cell), 5 land-cover classes
-// (class 4 water, class 5 impervious) and 2 river classes, in a fresh folder
-// that holds the run log and the parameter file "demo.csv".
-//
-// Ranks: 1 at (1,1) river class 1, 2 at (1,2) class 2, 3 at (2,1) class 1,
-// 4 at (2,2) the receiving cell.
+// The keyword parameter file reader run in-process on the small watershed of
+// keyword_caller.hpp, in a fresh folder that holds the run log and the
+// parameter file "demo.csv".
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "parameters/keyword_caller.hpp"
 #include "parameters/read_par_parser.hpp"
 #include "support/harness.hpp"
 #include "support/run_zal.hpp"
@@ -45,24 +42,8 @@ struct ParRun {
   Harness h;
   explicit ParRun(const std::string& text, std::string input = "") : h(std::move(input)) {
     write_text("demo.csv", text);
-    zal::Store& s = h.s;
-    s.fln_at(2) = "demo.csv";
-    s.xcount = 2;
-    s.ycount = 2;
-    s.ydelta = 1000.0f;
-    zal::allocate_area17(s);
-    s.na = 4;
-    s.naa = 3;
-    const int rows[] = {1, 1, 2, 2}, cols[] = {1, 2, 1, 2}, classes[] = {1, 2, 1, 0};
-    for (std::size_t n = 1; n <= 4; ++n) {
-      s.yyy(n) = rows[n - 1];
-      s.xxx(n) = cols[n - 1];
-      s.ibn(n) = classes[n - 1];
-    }
-    s.nrvr = 2;
-    s.classcount = 5;
-    zal::allocate_area4(s);
-    zal::allocate_areamelta(s);
+    h.s.fln_at(2) = "demo.csv";
+    set_up_keyword_caller(h.s);
     h.ch.open_write(51, "zal_info.txt");
   }
   // Runs the reader; the text of the stop it ends with, "" when it returns.
