@@ -117,6 +117,15 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
        ""},
       {"cells of a negative width", "basin.map", replaced(map, ":xDelta 1000.0", ":xDelta -1000"),
        "map file basin.map line 13: :xDelta must be a cell size above 0; found -1000", ""},
+      // The impervious area is a percentage of the last class; the rest of that class goes to class 1.
+      {"an impervious area above 100 %", "basin.map", replaced(map, ":imperviousArea 0.0", ":imperviousArea 100.5"),
+       "map file basin.map line 16: :imperviousArea 100.5 is above 100; it is the percentage of the last land-cover "
+       "class that is impervious",
+       ""},
+      {"an impervious area of 10^30 %", "basin.map", replaced(map, ":imperviousArea 0.0", ":imperviousArea 1.0e30"),
+       "map file basin.map line 16: :imperviousArea 1e+30 is above 100; it is the percentage of the last land-cover "
+       "class that is impervious",
+       ""},
       {"a map count that is no number", "basin.map", replaced(map, ":yCount 4", ":yCount 4e9"),
        "map file basin.map line 12: expected a whole number after :yCount, found \"4e9\"", ""},
       {"an elevation that is no number", "basin.map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0"),

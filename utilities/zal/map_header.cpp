@@ -303,6 +303,18 @@ void check_cell_size(const Run& run, const MapFile& map, const HeaderLines& line
   }
 }
 
+// The impervious area is the percentage of the last class that is
+// impervious; the rest of that class goes to class 1. Above 100 it would
+// leave class 1 a negative share. A value not above 0 means 100 (the grids'
+// preparation sets it).
+void check_impervious_area(const Run& run, const MapFile& map, const HeaderLines& lines) {
+  const float aimpr = run.v.aimpr;
+  if (aimpr <= 100.0f) return;
+  recio::stop("map file " + map.name() + " line " + std::to_string(lines.of[impervious]) + ": :imperviousArea " +
+              recio::real_text(aimpr) + " is above 100; it is the percentage of the last land-cover class that is "
+              "impervious");
+}
+
 void echo_header(Run& run) {
   const Store& s = run.s;
   const RunValues& v = run.v;
@@ -382,6 +394,7 @@ void read_map_header(Run& run) {
   check_projection(run, map, lines);
   check_counts(run, map, lines);
   check_cell_size(run, map, lines);
+  check_impervious_area(run, map, lines);
   echo_header(run);
   s.ntype = static_cast<std::int32_t>(v.antype) - 1;
 
