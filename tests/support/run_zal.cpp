@@ -88,7 +88,7 @@ struct HeldInput {
   HeldInput& operator=(const HeldInput&) = delete;
 };
 
-// Sends the spec's signal to the run once `out` shows its text. False when the
+// Sends RunSpec::signal to the run once `out` shows its text. False when the
 // run ends first or the text does not come within a minute.
 bool signal_when_shown(pid_t pid, const fs::path& out, const RunSpec& spec, int& wstatus) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
