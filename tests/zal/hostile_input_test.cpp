@@ -126,6 +126,11 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
        "map file basin.map line 16: :imperviousArea 1e+30 is above 100; it is the percentage of the last land-cover "
        "class that is impervious",
        ""},
+      {"cells too large for an area", "basin.map",
+       replaced(replaced(map, ":xDelta 1000.0", ":xDelta 1e20"), ":yDelta 1000.0", ":yDelta 1e20"),
+       "map file basin.map: cells of :xDelta 1e+20 by :yDelta 1e+20 come out with an area of inf square metres; a "
+       "cell area must be above 0 and finite",
+       ""},
       {"a map count that is no number", "basin.map", replaced(map, ":yCount 4", ":yCount 4e9"),
        "map file basin.map line 12: expected a whole number after :yCount, found \"4e9\"", ""},
       {"an elevation that is no number", "basin.map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0"),
