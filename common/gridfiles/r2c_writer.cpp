@@ -6,7 +6,6 @@
 #include <string>
 
 #include "io/clock.hpp"
-#include "io/flush_bytes.hpp"
 
 namespace zal {
 
@@ -152,10 +151,7 @@ void write_block(Store& s, recio::Channels& ch, int unit, int no_frames, int fra
     const auto cols = static_cast<std::size_t>(std::max(h.xcount, 0));
     for (int row = 1; row <= h.ycount; ++row) {
       layout.write_row(out, std::span<const float>(s.outarray.row_ptr(row), cols));
-      if (out.size() >= recio::kFlushBytes) {
-        ch.write_raw(unit, out);
-        out.clear();
-      }
+      ch.write_when_full(unit, out);
     }
   }
   if (frame_no > 0 && class_no == 0) out += ":EndFrame\n";

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "io/flush_bytes.hpp"
 #include "io/stop.hpp"
 
 namespace recio {
@@ -296,6 +297,12 @@ void Channels::write(int channel, std::string_view record) {
 void Channels::write_raw(int channel, std::string_view text) {
   File& f = file_for(channel);
   std::fwrite(text.data(), 1, text.size(), f.fp);
+}
+
+void Channels::write_when_full(int channel, std::string& text) {
+  if (text.size() < kFlushBytes) return;
+  write_raw(channel, text);
+  text.clear();
 }
 
 // Flushes and closes the file. A temporary is put in place of the file it

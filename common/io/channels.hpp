@@ -76,6 +76,10 @@ class Channels {
   void write(int channel, std::string_view record);
   // Writes text that already holds its line feeds (many records at once).
   void write_raw(int channel, std::string_view text);
+  // A writer that builds a file's text in memory calls this after each row it
+  // adds: once `text` holds kFlushBytes (io/flush_bytes.hpp) it is written and
+  // emptied. What is left at the end goes with write_raw.
+  void write_when_full(int channel, std::string& text);
 
   // Opens `name` for reading on `channel`. False when it cannot be opened.
   bool open_read(int channel, const std::string& name);

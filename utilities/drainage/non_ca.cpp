@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "gridfiles/grid_counts.hpp"
-#include "io/flush_bytes.hpp"
 #include "io/shown_text.hpp"
 
 namespace zal {
@@ -217,10 +216,7 @@ void write_points(Store& s, recio::Channels& ch) {
       out += rec.str();
       out += '\n';
     }
-    if (out.size() >= recio::kFlushBytes) {
-      ch.write_raw(kNcaChannel, out);
-      out.clear();
-    }
+    ch.write_when_full(kNcaChannel, out);
   }
   ch.write_raw(kNcaChannel, out);
   // The file is complete: closing it puts it in place, so a stop later in the

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "grid_blocks.hpp"
-#include "io/flush_bytes.hpp"
 
 namespace zal {
 
@@ -24,10 +23,7 @@ void echo_ranking(Run& run) {
   std::string out;
   for (int row = s.ycount; row >= 1; --row) {
     row_layout.write_row(out, std::span<const std::int32_t>(s.rank_2d.row_ptr(row), static_cast<std::size_t>(s.xcount)));
-    if (out.size() > recio::kFlushBytes) {
-      run.ch.write_raw(channel::run_log, out);
-      out.clear();
-    }
+    run.ch.write_when_full(channel::run_log, out);
   }
   run.ch.write_raw(channel::run_log, out);
 }

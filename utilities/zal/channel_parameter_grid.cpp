@@ -5,7 +5,6 @@
 #include <string>
 
 #include "io/clock.hpp"
-#include "io/flush_bytes.hpp"
 #include "renumbering.hpp"
 #include "trimming.hpp"
 
@@ -104,10 +103,7 @@ void write_channel_parameter_grid(Run& run) {
     const Layout layout(a.layout);
     for (int i = w.row_first; i <= w.row_last; ++i) {
       layout.write_row(text, std::span<const float>(s.dummy.row_ptr(i) + (w.col_first - 1), cols));
-      if (text.size() >= recio::kFlushBytes) {
-        run.ch.write_raw(channel::watershed_file, text);
-        text.clear();
-      }
+      run.ch.write_when_full(channel::watershed_file, text);
     }
     run.ch.write_raw(channel::watershed_file, text);
     text.clear();

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "io/flush_bytes.hpp"
 #include "io/shown_text.hpp"
 #include "read_status.hpp"
 
@@ -244,10 +243,7 @@ void echo_planes(Run& run, const Grid3<float>& grid, std::int32_t planes, const 
     for (int step = 0; step < s.ycount; ++step) {
       const int row = south_first ? step + 1 : s.ycount - step;
       row_layout.write_row(out, std::span<const float>(plane.row_ptr(row), static_cast<std::size_t>(s.xcount)));
-      if (out.size() > recio::kFlushBytes) {
-        run.ch.write_raw(channel::run_log, out);
-        out.clear();
-      }
+      run.ch.write_when_full(channel::run_log, out);
     }
   }
   run.ch.write_raw(channel::run_log, out);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "io/flush_bytes.hpp"
 
 namespace zal {
 
@@ -112,10 +111,7 @@ void split_wetland(Run& run) {
         coupled(row, col) = 0.0f;
       }
     }
-    if (out.size() > recio::kFlushBytes) {
-      run.ch.write_raw(channel::run_log, out);
-      out.clear();
-    }
+    run.ch.write_when_full(channel::run_log, out);
   }
   run.ch.write_raw(channel::run_log, out);
 
@@ -141,10 +137,7 @@ void echo_frames(Run& run) {
     const Grid<float>& plane = s.aclass_3d.plane_at(k);
     for (int row = 1; row <= s.ycount; ++row) {
       row_layout.write_row(out, std::span<const float>(plane.row_ptr(row), static_cast<std::size_t>(s.xcount)));
-      if (out.size() > recio::kFlushBytes) {
-        run.ch.write_raw(channel::run_log, out);
-        out.clear();
-      }
+      run.ch.write_when_full(channel::run_log, out);
     }
     run.ch.write_raw(channel::run_log, out);
     out.clear();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cell_areas.hpp"
-#include "io/flush_bytes.hpp"
 #include "io/shown_text.hpp"
 #include "map_file.hpp"
 
@@ -180,10 +179,7 @@ void echo_rows(Run& run, std::initializer_list<std::string_view> heading, const 
   for (int i = s.ycount; i >= 1; --i) {
     const recio::Value lead[2] = {ruler_coordinate(i, k, s.iymin), i};
     row_layout.write_row(out, lead, std::span<const T>(grid.row_ptr(i), static_cast<std::size_t>(s.xcount)));
-    if (out.size() > recio::kFlushBytes) {
-      run.ch.write_raw(channel::run_log, out);
-      out.clear();
-    }
+    run.ch.write_when_full(channel::run_log, out);
   }
   run.ch.write_raw(channel::run_log, out);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "io/clock.hpp"
-#include "io/flush_bytes.hpp"
 #include "renumbering.hpp"
 #include "trimming.hpp"
 
@@ -184,14 +183,8 @@ void cell_records(Run& run) {
                               s.irough_2d(i, j), s.ichnl_2d(i, j), s.newnext(k),     s.ireach_2d(i, j)};
     (large ? old_a : old_b).write_row(old_text, old_lead, row);
 
-    if (new_text.size() > recio::kFlushBytes) {
-      ch.write_raw(channel::new_format_shd, new_text);
-      new_text.clear();
-    }
-    if (old_text.size() > recio::kFlushBytes) {
-      ch.write_raw(channel::old_format_shd, old_text);
-      old_text.clear();
-    }
+    ch.write_when_full(channel::new_format_shd, new_text);
+    ch.write_when_full(channel::old_format_shd, old_text);
   }
   ch.write_raw(channel::new_format_shd, new_text);
   ch.write_raw(channel::old_format_shd, old_text);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "io/clock.hpp"
-#include "io/flush_bytes.hpp"
 #include "renumbering.hpp"
 #include "trimming.hpp"
 
@@ -177,11 +176,7 @@ class FrameWriter {
   }
 
  private:
-  void flush_if_full() {
-    if (text_.size() < recio::kFlushBytes) return;
-    run_.ch.write_raw(channel::watershed_file, text_);
-    text_.clear();
-  }
+  void flush_if_full() { run_.ch.write_when_full(channel::watershed_file, text_); }
   void done() {
     run_.ch.write_raw(channel::watershed_file, text_);
     text_.clear();
