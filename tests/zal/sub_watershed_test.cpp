@@ -60,14 +60,16 @@ TEST(SubWatershed, KeepsTheOutletsAndWhatDrainsIntoThemBelowTheInlets) {
     const zal::Store& s = h.s;
     EXPECT_EQ(h.v.new_grid_count, static_cast<std::int32_t>(c.kept.size()));
     EXPECT_EQ(h.out.str(), *c.note ? std::string(c.note) + "\n" : "");
-    std::int32_t number = 0;
+    // Kept cells that drain on are numbered first, then the new outlets, each
+    // in their old order.
+    std::int32_t draining = 0;
+    std::int32_t outlet_number = static_cast<std::int32_t>(c.kept.size() - c.new_outlets.size());
     for (std::int32_t n = 1; n <= s.na; ++n) {
       SCOPED_TRACE("old rank " + std::to_string(n));
       const auto k = static_cast<std::size_t>(n);
       const int i = s.yyy(k), j = s.xxx(k);
       const bool kept = c.kept.count(n) != 0;
-      // Kept cells are numbered in their old order.
-      const std::int32_t expected_rank = kept ? ++number : 0;
+      const std::int32_t expected_rank = !kept ? 0 : c.new_outlets.count(n) != 0 ? ++outlet_number : ++draining;
       EXPECT_EQ(s.newrank(k), expected_rank);
       EXPECT_EQ(s.rank_2d(i, j), expected_rank);
       const std::int32_t old_next = before.next_2d(i, j);

@@ -159,11 +159,12 @@ void cell_records(Run& run) {
 
   std::vector<float> shares(static_cast<std::size_t>(std::max(s.ntype + 2, 2)));
   std::string new_text, old_text;
-  for (std::int32_t n = 1; n <= s.na; ++n) {
-    const auto k = static_cast<std::size_t>(n);
-    if (n > s.naa) s.newnext(k) = 0;
+  for (std::int32_t n = s.naa + 1; n <= s.na; ++n) s.newnext(static_cast<std::size_t>(n)) = 0;
+  // One record per kept cell, in the order of the new ranks.
+  const OldRanks old_rank(s);
+  for (std::int32_t r = 1; r <= v.new_grid_count; ++r) {
+    const auto k = static_cast<std::size_t>(old_rank(r));
     const int i = s.yyy(k), j = s.xxx(k);
-    if (s.rank_2d(i, j) < 1) continue;
 
     shares[0] = s.frac_2d(i, j) / s.areamet(i, j);
     shares[1] = s.aclass_3d(i, j, s.ntype + 1);

@@ -179,28 +179,49 @@ void echo_selection(Run& run) {
   grid(s.next_2d);
 }
 
+// Numbers the kept cells so that ranks 1..B are exactly the cells that drain
+// on to another kept cell and B+1..T the cells without one (new outlets, kept
+// receiving cells), each group in its old order: the routing model routes
+// ranks 1..B and reads the rest as outlets. Every cell still drains to a
+// higher number: a downstream cell that drains on comes later in the old
+// order, and one that does not lies above B. With one outlet, or outlets
+// nested one into the other, the cells without a downstream cell are already
+// the last ones, so the numbering is the old order.
 void renumber(Run& run) {
   Store& s = run.s;
-  std::int32_t count = 0;
+  const auto kept = [&](std::int32_t n) {
+    const Cell c = cell_of(s, n);
+    return s.rank_2d(c.i, c.j) >= 1;
+  };
+  const auto drains_on = [&](std::int32_t n) {
+    if (n > s.naa || !kept(n)) return false;
+    const Cell c = cell_of(s, n);
+    const std::int32_t down = s.next_2d(c.i, c.j);
+    return down >= 1 && down <= s.na && kept(down);
+  };
+
+  std::int32_t draining = 0;
+  for (std::int32_t n = 1; n <= s.na; ++n) draining += drains_on(n);
+  std::int32_t count = 0, without = draining;
   for (std::int32_t n = 1; n <= s.na; ++n) {
     const auto k = static_cast<std::size_t>(n);
     s.newrank(k) = 0;
     s.newnext(k) = 0;
-    const Cell c = cell_of(s, n);
-    if (s.rank_2d(c.i, c.j) >= 1) s.newrank(k) = ++count;
+    if (!kept(n)) continue;
+    s.newrank(k) = drains_on(n) ? ++count : ++without;
   }
-  run.v.new_grid_count = count;
+  run.v.new_grid_count = without;
 
   for (std::int32_t n = 1; n <= s.na; ++n) {
     const Cell c = cell_of(s, n);
-    if (s.rank_2d(c.i, c.j) < 1 || n > s.naa) continue;
+    if (!kept(n) || n > s.naa) continue;
     s.newnext(static_cast<std::size_t>(n)) = s.newrank(static_cast<std::size_t>(s.next_2d(c.i, c.j)));
   }
   for (std::int32_t n = 1; n <= s.na; ++n) {
     const Cell c = cell_of(s, n);
-    const bool kept = s.rank_2d(c.i, c.j) >= 1;
-    s.rank_2d(c.i, c.j) = kept ? s.newrank(static_cast<std::size_t>(n)) : 0;
-    if (n <= s.naa) s.next_2d(c.i, c.j) = kept ? s.newnext(static_cast<std::size_t>(n)) : 0;
+    const bool in_basin = kept(n);
+    s.rank_2d(c.i, c.j) = in_basin ? s.newrank(static_cast<std::size_t>(n)) : 0;
+    if (n <= s.naa) s.next_2d(c.i, c.j) = in_basin ? s.newnext(static_cast<std::size_t>(n)) : 0;
     if (s.newnext(static_cast<std::size_t>(n)) == 0) s.frac_2d(c.i, c.j) = 0.0f;
   }
 }
