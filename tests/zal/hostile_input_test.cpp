@@ -100,6 +100,14 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
            "its 11 blocks need 1000000000 rows each, and every row takes a line that is not blank: the file has 55 "
            "such lines after line 19",
        ""},
+      // 900 cells, fewer than the file's 968 bytes, but more than its 11
+      // blocks can hold in them: refused at the header like a larger grid.
+      {"30 x 30 cells in a map of 968 bytes", "basin.map",
+       replaced(replaced(map, ":xCount 5", ":xCount 30"), ":yCount 4", ":yCount 30"),
+       "map file basin.map line 12: the grid of 30 x 30" + cannot +
+           "its 11 blocks need 30 rows each, and every row takes a line that is not blank: the file has 55 such "
+           "lines after line 19",
+       ""},
       {"10^9 columns in a fixed-column map of 1107 bytes", "basin.map",
        replaced(replaced(kFixedMap, ":xCount 5", ":xCount 1000000000"), ":yCount 4", ":yCount 1"),
        "map file basin.map line 8: the grid of 1000000000 x 1" + cannot +
@@ -357,8 +365,12 @@ TEST(HostileInput, FilesTheReadersCanReadAreNotRefusedForTheirSize) {
     const char* what;
     std::string file, text;
   };
+  const std::string map_200 = map_of_200_by_200(fixture_file("basin.map"));
   const Readable cases[] = {
-      {"a map of 200 x 200 cells in 14 kB", "basin.map", map_of_200_by_200(fixture_file("basin.map"))},
+      {"a map of 200 x 200 cells in 14 kB", "basin.map", map_200},
+      // Its 11 blocks take 201 lines each, and the file has exactly 2211 after
+      // the header: the last of them has no line feed and still counts.
+      {"the map of 200 x 200 cells without its last line feed", "basin.map", map_200.substr(0, map_200.size() - 1)},
       {"a terrain raster of 60 x 60 values in 791 bytes", "dem.r2s",
        replaced(replaced(dem_header, ":xCount                           11", ":xCount                           60"),
                 ":yCount                            8", ":yCount                           60") +
