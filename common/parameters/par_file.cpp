@@ -93,7 +93,8 @@ ReadResult ParFile::read(int n, std::span<const Target> targets) {
 std::string ParFile::where(int n, std::string_view keyword, const ReadResult& r) const {
   // The keyword as the line's first word holds it, without the comma after it.
   if (!keyword.empty() && keyword.back() == ',') keyword.remove_suffix(1);
-  std::string w = "parameter file " + recio::shown_text(name) + " line " + std::to_string(n) + " (" + std::string(keyword) + "): ";
+  std::string w = "parameter file " + recio::shown_text(name) + " line " + std::to_string(n) + " (" +
+                  std::string(keyword) + "): ";
   w += r.status == recio::Status::end ? "the line ends before value " + std::to_string(r.item - 1)
                                       : "value " + std::to_string(r.item - 1) + " (\"" + recio::shown_text(r.token) + "\"): " +
                                             std::string(r.reason());

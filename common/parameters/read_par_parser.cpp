@@ -43,7 +43,8 @@ recio::LineSource open_file(par::ParFile& f, const FileName& fln, int unit_no) {
     f.say("but it is not found (in this location)");
     f.say("check for correct keyword and/or file name");
     f.con.say();
-    recio::stop_because("parameter file " + recio::shown_text(f.name) + " does not exist", "Program aborted in read_par_parser @ 280");
+    recio::stop_because("parameter file " + recio::shown_text(f.name) + " does not exist",
+                        "Program aborted in read_par_parser @ 280");
   }
   std::optional<recio::LineSource> src = recio::LineSource::open(f.name);
   if (!src) {

@@ -118,7 +118,8 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("The sdc file is not found");
     con.say(FreeLine() << "Looking for filename:" << name);
     con.say();
-    recio::stop_because("snow depletion curve file " + recio::shown_text(name) + " does not exist", "Program aborted in rdsdc @ 59");
+    recio::stop_because("snow depletion curve file " + recio::shown_text(name) + " does not exist",
+                        "Program aborted in rdsdc @ 59");
   }
   if (!ch.open_read(kSdcChannel, name)) {
     con.say();

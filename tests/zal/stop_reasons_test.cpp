@@ -264,7 +264,8 @@ TEST(StopReasons, ControlBytesOfTheInputsAreShownEscaped) {
        {{"zal_responses.txt", replaced(responses, map_record, "map_file_name                 b" + hostile + ".map")},
         {"b" + hostile + ".map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0")}},
        "",
-       "map file b" + shown + ".map line 22: expected a number, found \"12x\" in the elevation block\n Program aborted\n",
+       "map file b" + shown + ".map line 22: expected a number, found \"12x\" in the elevation block\n Program "
+       "aborted\n",
        " map file b" + shown + ".map line 22: "},
       // An output that is the map under another name stops at its open, naming both.
       {"the name of a map file that an output leads to", kNcaDem,

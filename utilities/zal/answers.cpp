@@ -240,7 +240,8 @@ class ResponsesFile {
     if (!r) {
       std::string text = std::string(kResponses) + " line " + std::to_string(it->second.line_no) + ": expected " +
                          std::string(expected) + " after \"" + key + "\"" +
-                         (r.token.empty() ? std::string(", found nothing") : ", found \"" + recio::shown_text(r.token) + "\"");
+                         (r.token.empty() ? std::string(", found nothing")
+                                          : ", found \"" + recio::shown_text(r.token) + "\"");
       // A word that looks like a number but is none says why.
       if (r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow)
         text += " (" + std::string(r.reason()) + ")";

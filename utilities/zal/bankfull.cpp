@@ -41,8 +41,8 @@ void read_bankfull(Run& run) {
         map.reader().read_floats(std::span<float>(s.bnkfll_2d.row_ptr(row), static_cast<std::size_t>(s.xcount)));
     // A number that is not finite is no sign of a missing block: it is refused.
     if (r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow)
-      recio::stop(map.label() + " line " + std::to_string(r.line) + ": " + std::string(r.reason()) +
-                  ", found \"" + recio::shown_text(r.token) + "\" in row " + std::to_string(row) + " of the bankfull block");
+      recio::stop(map.label() + " line " + std::to_string(r.line) + ": " + std::string(r.reason()) + ", found \"" +
+                  recio::shown_text(r.token) + "\" in row " + std::to_string(row) + " of the bankfull block");
     if (!r && complete) {
       complete = false;
       failed = r;

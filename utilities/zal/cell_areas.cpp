@@ -34,8 +34,8 @@ void check_area(const Run& run, float area, const std::string& which) {
 // "northern".
 void check_latitude(const Run& run, int row, std::string_view edge, float latitude) {
   if (latitude >= -90.0f && latitude <= 90.0f) return;
-  recio::stop(map_file_label(run) + ": row " + std::to_string(row) + " has its " + std::string(edge) + " edge at latitude " +
-              recio::real_text(latitude) +
+  recio::stop(map_file_label(run) + ": row " + std::to_string(row) + " has its " + std::string(edge) +
+              " edge at latitude " + recio::real_text(latitude) +
               ", past a pole; every row edge of a LATLONG grid (:yOrigin + i x :yDelta) must lie between latitudes "
               "-90 and 90");
 }

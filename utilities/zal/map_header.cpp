@@ -221,7 +221,8 @@ HeaderLines read_keywords(Run& run, MapFile& map) {
       if (!r)
         recio::stop(map.label() + " line " + std::to_string(map.source().line_no()) + ": expected " +
                     kw.expected + " after " + std::string(kw.word) +
-                    (r.token.empty() ? std::string(", found nothing") : ", found \"" + recio::shown_text(r.token) + "\""));
+                    (r.token.empty() ? std::string(", found nothing")
+                                     : ", found \"" + recio::shown_text(r.token) + "\""));
       lines.of[slot] = map.source().line_no();
       switch (slot) {
         case projection: case coordsys: s.coordsys = text; break;
