@@ -71,7 +71,7 @@ void read_keyword_value(GridHeader& h, const Keyword& k, std::string_view line, 
   if (r.status == recio::Status::end)
     text += "has no value";
   else
-    text += std::string(r.reason()) + ", found \"" + r.token + "\"";
+    text += std::string(r.reason()) + ", found \"" + recio::shown_text(r.token) + "\"";
   recio::stop(text);
 }
 
@@ -157,7 +157,8 @@ void read_values(Store& s, recio::ListReader& reader, std::string_view file, int
     if (r.status == recio::Status::end)
       recio::stop(std::string(file) + " ends after line " + std::to_string(r.line) + " before all its rows are read" +
                   of_rows);
-    recio::stop(where(file, r.line) + ": " + std::string(r.reason()) + ", found \"" + r.token + "\"" + of_rows);
+    recio::stop(where(file, r.line) + ": " + std::string(r.reason()) + ", found \"" + recio::shown_text(r.token) +
+                "\"" + of_rows);
   }
 }
 

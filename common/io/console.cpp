@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace recio {
@@ -11,12 +12,12 @@ Console::Console(std::istream& in, std::ostream& out) : out_(out), source_(in), 
 
 void Console::say(std::string_view text) {
   out_.put(' ');
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  write_shown(out_, text);
   out_.put('\n');
 }
 
 void Console::raw(std::string_view line) {
-  out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  write_shown(out_, line);
   out_.put('\n');
 }
 
@@ -29,7 +30,7 @@ void Console::pause(std::string_view text) {
 }
 
 void Console::prompt(std::string_view text) {
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  write_shown(out_, text);
   flush();
   (void)source_.next();
 }
@@ -45,7 +46,7 @@ void Console::ask(std::string_view what, std::span<const Target> targets) {
   if (!r) {
     std::string text = "invalid answer for " + std::string(what) + " on standard input line " +
                        std::to_string(r.line) + ": " + std::string(r.reason());
-    if (!r.token.empty()) text += ", found \"" + r.token + "\"";
+    if (!r.token.empty()) text += ", found \"" + shown_text(r.token) + "\"";
     stop(text);
   }
 }

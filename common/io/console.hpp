@@ -3,10 +3,12 @@
 // stream, so that tests drive the program with scripted input.
 //
 // Output lines written with say() are free-format records: one blank, then
-// the text. A pause writes its text and waits for Enter; at the end of input
-// it goes on. A question reads its answer in free format; at the end of input
-// it stops the run with a message naming the question, so a run without
-// answers never loops.
+// the text. Every line is written through recio::write_shown: a control byte
+// that an echoed input holds (a name, a value, a line of a file) is shown as
+// \xNN and never reaches the terminal as a command. A pause writes its text
+// and waits for Enter; at the end of input it goes on. A question reads its
+// answer in free format; at the end of input it stops the run with a message
+// naming the question, so a run without answers never loops.
 #include <iosfwd>
 #include <span>
 #include <string>

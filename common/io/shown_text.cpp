@@ -1,5 +1,8 @@
 #include "io/shown_text.hpp"
 
+#include <algorithm>
+#include <ostream>
+
 namespace recio {
 
 std::string shown_text(std::string_view bytes) {
@@ -7,16 +10,28 @@ std::string shown_text(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7f) {
+    if (!is_control_byte(c)) {
       shown += c;
       continue;
     }
+    const auto b = static_cast<unsigned char>(c);
     shown += "\\x";
     shown += kHex[b >> 4];
     shown += kHex[b & 0xf];
   }
   return shown;
+}
+
+void write_shown(std::ostream& out, std::string_view text) {
+  const auto escaped = [](char c) { return c != '\n' && is_control_byte(c); };
+  while (!text.empty()) {
+    const auto at = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), escaped) - text.begin());
+    out.write(text.data(), static_cast<std::streamsize>(at));
+    if (at == text.size()) return;
+    const std::string shown = shown_text(text.substr(at, 1));
+    out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
+    text.remove_prefix(at + 1);
+  }
 }
 
 }  // namespace recio

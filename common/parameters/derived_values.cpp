@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/recio.hpp"
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace zal {
@@ -140,7 +141,7 @@ void latitude_tables(Store& s, recio::Console& con, std::string_view file) {
       con.say("the value of lat in the par file must be set as");
       con.say("the mid north-south latitude of the watershed");
       con.say();
-      recio::stop_because("parameter file " + std::string(file) +
+      recio::stop_because("parameter file " + recio::shown_text(file) +
                               ": lat is 0, but flgevp2 = 2 needs lat, the mid north-south latitude of the watershed",
                           "Program aborted in read_par_parser @ L1713");
     }

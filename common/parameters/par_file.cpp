@@ -53,7 +53,7 @@ void ParFile::load(recio::LineSource& src) {
   line.assign(1, std::string());
   while (std::optional<std::string_view> l = src.next()) {
     if (par_line_count == kMaxLines)
-      recio::stop("parameter file " + name + " holds more than " + std::to_string(kMaxLines) +
+      recio::stop("parameter file " + recio::shown_text(name) + " holds more than " + std::to_string(kMaxLines) +
                   " lines, the most the reader takes. Program aborted in read_par_parser");
     ++par_line_count;
     line.emplace_back(*l);
@@ -93,7 +93,8 @@ ReadResult ParFile::read(int n, std::span<const Target> targets) {
 std::string ParFile::where(int n, std::string_view keyword, const ReadResult& r) const {
   // The keyword as the line's first word holds it, without the comma after it.
   if (!keyword.empty() && keyword.back() == ',') keyword.remove_suffix(1);
-  std::string w = "parameter file " + name + " line " + std::to_string(n) + " (" + std::string(keyword) + "): ";
+  std::string w = "parameter file " + recio::shown_text(name) + " line " + std::to_string(n) + " (" +
+                  std::string(keyword) + "): ";
   w += r.status == recio::Status::end ? "the line ends before value " + std::to_string(r.item - 1)
                                       : "value " + std::to_string(r.item - 1) + " (\"" + recio::shown_text(r.token) + "\"): " +
                                             std::string(r.reason());

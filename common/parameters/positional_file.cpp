@@ -14,7 +14,7 @@ using recio::Target;
 void PositionalFile::header() {
   const std::optional<std::string_view> line = src_.next();
   if (!line)
-    recio::stop("parameter file " + name_ + " ends after line " + std::to_string(src_.line_no()) +
+    recio::stop("parameter file " + recio::shown_text(name_) + " ends after line " + std::to_string(src_.line_no()) +
                 "; it must begin with 3 header records. Program aborted in read_par");
   record_text_.assign(line->substr(0, 256));
 }
@@ -22,7 +22,7 @@ void PositionalFile::header() {
 void PositionalFile::note(std::string_view what, const ReadResult& r, int first_value) {
   if (r) return;
   if (!failed_) {
-    std::string w = "parameter file " + name_;
+    std::string w = "parameter file " + recio::shown_text(name_);
     if (r.status == recio::Status::end) {
       w += " ends after line " + std::to_string(r.line) + ", in the record of " + std::string(what);
     } else {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 #include "parameters/positional_checks.hpp"
 #include "parameters/positional_file.hpp"
@@ -46,13 +47,13 @@ void open_file(recio::Console& con, recio::Channels& ch, int iunit, const std::s
     con.say(name);
     con.say("not found in read_par @ 245");
     con.pause("program will abort with enter");
-    recio::stop_because("parameter file " + name + " does not exist", "aborted in read_par");
+    recio::stop_because("parameter file " + recio::shown_text(name) + " does not exist", "aborted in read_par");
   }
   if (!ch.open_read(iunit, name)) {
     con.say(" Error opening" + name);
     con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(iunit));
     con.say();
-    recio::stop_because("parameter file " + name + " could not be opened for reading",
+    recio::stop_because("parameter file " + recio::shown_text(name) + " could not be opened for reading",
                         " Program aborted in read_par_10 @ ~104");
   }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 #include "parameters/par_file.hpp"
 #include "parameters/parameter_tables.hpp"
@@ -42,14 +43,15 @@ recio::LineSource open_file(par::ParFile& f, const FileName& fln, int unit_no) {
     f.say("but it is not found (in this location)");
     f.say("check for correct keyword and/or file name");
     f.con.say();
-    recio::stop_because("parameter file " + f.name + " does not exist", "Program aborted in read_par_parser @ 280");
+    recio::stop_because("parameter file " + recio::shown_text(f.name) + " does not exist",
+                        "Program aborted in read_par_parser @ 280");
   }
   std::optional<recio::LineSource> src = recio::LineSource::open(f.name);
   if (!src) {
     f.say(" Error opening" + std::string(first40));
     f.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit_no));
     f.con.say();
-    recio::stop_because("parameter file " + f.name + " could not be opened for reading",
+    recio::stop_because("parameter file " + recio::shown_text(f.name) + " could not be opened for reading",
                         " Program aborted in read_par_parser @ 289");
   }
   return std::move(*src);

@@ -91,7 +91,7 @@ class SdcFile {
   [[noreturn]] void fail(const std::string& what, std::string_view stop_text) {
     con_.say(FreeLine() << " Error reading line #" << counter_);
     con_.say();
-    recio::stop_because("snow depletion curve file " + name_ + what, stop_text);
+    recio::stop_because("snow depletion curve file " + recio::shown_text(name_) + what, stop_text);
   }
   recio::Console& con_;
   recio::LineSource& src_;
@@ -118,7 +118,8 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("The sdc file is not found");
     con.say(FreeLine() << "Looking for filename:" << name);
     con.say();
-    recio::stop_because("snow depletion curve file " + name + " does not exist", "Program aborted in rdsdc @ 59");
+    recio::stop_because("snow depletion curve file " + recio::shown_text(name) + " does not exist",
+                        "Program aborted in rdsdc @ 59");
   }
   if (!ch.open_read(kSdcChannel, name)) {
     con.say();
@@ -126,7 +127,7 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("Possible cause(s):");
     con.say("file in use by another application");
     con.say("or target directory does not exist");
-    recio::stop_because("snow depletion curve file " + name + " could not be opened for reading",
+    recio::stop_because("snow depletion curve file " + recio::shown_text(name) + " could not be opened for reading",
                         "Program aborted in rdsdc @ 40");
   }
   recio::LineSource& src = ch.source(kSdcChannel);

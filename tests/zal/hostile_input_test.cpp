@@ -100,6 +100,14 @@ TEST(HostileInput, EveryReaderStopsNamingTheFileAndLineAndKeepsEarlierOutputs) {
            "its 11 blocks need 1000000000 rows each, and every row takes a line that is not blank: the file has 55 "
            "such lines after line 19",
        ""},
+      // 900 cells, fewer than the file's 968 bytes, but more than its 11
+      // blocks can hold in them: refused at the header like a larger grid.
+      {"30 x 30 cells in a map of 968 bytes", "basin.map",
+       replaced(replaced(map, ":xCount 5", ":xCount 30"), ":yCount 4", ":yCount 30"),
+       "map file basin.map line 12: the grid of 30 x 30" + cannot +
+           "its 11 blocks need 30 rows each, and every row takes a line that is not blank: the file has 55 such "
+           "lines after line 19",
+       ""},
       {"10^9 columns in a fixed-column map of 1107 bytes", "basin.map",
        replaced(replaced(kFixedMap, ":xCount 5", ":xCount 1000000000"), ":yCount 4", ":yCount 1"),
        "map file basin.map line 8: the grid of 1000000000 x 1" + cannot +
@@ -247,10 +255,29 @@ TEST(HostileInput, MapsWithoutRankedOrReceivingCellsStopSayingWhy) {
                             "contour counts\n2\n", "channel counts\n1\n", "reach numbers\n0\n", "forest\n60\n",
                             "crops\n40\n", "water\n0\n", "impervious\n0\n"})
     single += block;
+  // The console's last lines at a basin without a receiving cell: the lines
+  // of that stop, the location in free format (the rank; the row and its
+  // northing; the column and its easting, both of the cell's north-east
+  // corner: 1000 m cells from 500000, 4000000), and no reason among them.
+  const auto no_receiving_cell = [](const std::string& rank, const std::string& row, const std::string& northing,
+                                    const std::string& col, const std::string& easting) {
+    return std::vector<std::string>{" fatal error - outlet elements have not been",
+                                    " properly designated",
+                                    " set frac of the recieving element = 0",
+                                    " elevation of the receiving grid must be > 0.0",
+                                    " location of outlet:",
+                                    " " + rank,
+                                    " " + row + " " + northing + "    ",
+                                    " " + col + " " + easting + "    ",
+                                    "  Please see the zal.err file for error messages",
+                                    "",
+                                    " program aborted"};
+  };
   struct Empty {
     const char* what;
     std::map<std::string, std::string> files;
     std::string err;
+    std::vector<std::string> console_tail{};  // the console's last lines; none to check when empty
   };
   const Empty cases[] = {
       {"every elevation 0, river classes present", {{"basin.map", flat}}, no_rank},
@@ -264,16 +291,25 @@ TEST(HostileInput, MapsWithoutRankedOrReceivingCellsStopSayingWhy) {
       {"the receiving cell in the basin",
        {{"basin.map", replaced(map, "0 0 0 0 0\ndirections", "0 0 100 0 0\ndirections")}},
        "map file basin.map: no receiving cell: every ranked cell (1 to 7) has basin area, and a receiving cell needs "
-       "a basin fraction of 0; the lowest, rank 7, lies in row 1, column 3\n program aborted\n"},
+       "a basin fraction of 0; the lowest, rank 7, lies in row 1, column 3\n program aborted\n",
+       no_receiving_cell("          7", "          1", "  4001000.00", "          3", "  503000.000")},
       {"a map of one cell", {{"basin.map", single}},
        "map file basin.map: no receiving cell: every ranked cell (1 to 1) has basin area, and a receiving cell needs "
-       "a basin fraction of 0; the lowest, rank 1, lies in row 1, column 1\n program aborted\n"},
+       "a basin fraction of 0; the lowest, rank 1, lies in row 1, column 1\n program aborted\n",
+       no_receiving_cell("          1", "          1", "  4001000.00", "          1", "  501000.000")},
   };
   for (const Empty& c : cases) {
     const auto r = run_zal({.fixture = kFixture, .files = c.files});
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what << "\n" << r.out;
     EXPECT_FALSE(r.has("new_shd.r2c")) << c.what;
+    const std::vector<std::string> lines = r.lines();
+    if (!c.console_tail.empty()) {
+      ASSERT_GE(lines.size(), c.console_tail.size()) << c.what;
+      EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(c.console_tail.size()), lines.end()),
+                c.console_tail)
+          << c.what;
+    }
   }
 }
 
@@ -329,8 +365,12 @@ TEST(HostileInput, FilesTheReadersCanReadAreNotRefusedForTheirSize) {
     const char* what;
     std::string file, text;
   };
+  const std::string map_200 = map_of_200_by_200(fixture_file("basin.map"));
   const Readable cases[] = {
-      {"a map of 200 x 200 cells in 14 kB", "basin.map", map_of_200_by_200(fixture_file("basin.map"))},
+      {"a map of 200 x 200 cells in 14 kB", "basin.map", map_200},
+      // Its 11 blocks take 201 lines each, and the file has exactly 2211 after
+      // the header: the last of them has no line feed and still counts.
+      {"the map of 200 x 200 cells without its last line feed", "basin.map", map_200.substr(0, map_200.size() - 1)},
       {"a terrain raster of 60 x 60 values in 791 bytes", "dem.r2s",
        replaced(replaced(dem_header, ":xCount                           11", ":xCount                           60"),
                 ":yCount                            8", ":yCount                           60") +

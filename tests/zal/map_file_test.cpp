@@ -434,6 +434,24 @@ TEST(MapBlocks, LatLongCellAreasDependOnTheRow) {
   EXPECT_EQ(s.al, std::sqrt(s.areamet(1, 1)));
 }
 
+// A grid whose southern edge is the south pole lies between the poles: each
+// row's area is taken at its northern edge, north of the pole, and is above 0.
+TEST(MapBlocks, LatLongGridFromTheSouthPoleHasCellAreas) {
+  const std::string map =
+      ":Projection LATLONG\n:xOrigin -80.0\n:yOrigin -90.0\n:xCount 2\n:yCount 3\n:xDelta 0.5\n:yDelta 0.5\n"
+      ":classCount 3\n:endHeader\n"
+      "e\n1 1\n1 1\n1 1\nf\n100 100\n100 100\n100 100\nd\n0 0\n0 0\n0 0\n";
+  MapRun m(map);
+  ASSERT_EQ(stop_text([&] { m.blocks(); }), "");
+  // Row 1 at -89.5 degrees: 111.136 + 0.5622143 + 0.0010993 = 111.6993137 km a degree of latitude,
+  //   0.9722862 + 0.0024606 + 0.0000087 = 0.9747555 km a degree of longitude,
+  //   area = 0.5 * 111.6993137 * 0.5 * 0.9747555 * 1e6 = 2.721988e7 m2.
+  // Row 2 at -89.0 degrees: 0.25 * 111.6990548 * 1.9494353 * 1e6 = 5.443752e7 m2.
+  EXPECT_NEAR(m.h.s.areamet(1, 1), 2.721988e7f, 3.0e3f);
+  EXPECT_NEAR(m.h.s.areamet(2, 2), 5.443752e7f, 6.0e3f);
+  EXPECT_GT(m.h.s.areamet(3, 1), m.h.s.areamet(2, 1));
+}
+
 // A LATLONG grid must lie between the poles. Past 270 degrees the area formula
 // turns positive again, so a grid from 280 degrees north would have areas of
 // about 80 degrees north; every row edge is tested itself. A grid that only

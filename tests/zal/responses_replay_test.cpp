@@ -73,6 +73,11 @@ std::vector<Script> scripts() {
       named_map("MapNameWithAComma", "'a,b.map'"),
       named_map("MapNameWithQuotesInAFolderPastFortyColumns",
                 "'maps/the demo''s \"valley\" basin, past forty columns.map'"),
+      // A carriage return that ended a record would be dropped with the line
+      // end; quoted, it stays inside the name.
+      named_map("MapNameEndingInACarriageReturnPastFortyColumns",
+                "'the_demo_watershed_map_named_past_forty_columns.map\r'"),
+      named_map("MapNameWithEscapeBellAndDelete", "'demo\x1b[1m\x07\x7f.map'"),
       demo("ParameterFileN", {{1, {"n"}}}),
       demo("ParameterFileNone", {{1, {"none"}}}),
       demo("ParameterFileNaSlash", {{1, {"na/"}}}),
@@ -80,6 +85,10 @@ std::vector<Script> scripts() {
       demo("InitialsWithABlank", {{2, {"'J. Smith'"}}}),
       demo("InitialsWithCommaSlashAndQuotes", {{2, {"'O''Neil, J/Q \"Jr\"'"}}}),
       demo("InitialsAndLettersLeftEmpty", {{2, {"''"}}, {7, {","}}, {8, {","}}}),
+      // Initials are kept to 40 characters: the 40th, a carriage return, ends them.
+      demo("InitialsWithACarriageReturnAsTheirFortiethCharacter",
+           {{2, {"'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm\rxyz'"}}}),
+      demo("InitialsWithEscapeBellAndDelete", {{2, {"'J\x1b[7mQ\x07\x7f'"}}}),
       demo("MinimumSlopeTooWideForItsField", {{6, {"10000"}}}),
       demo("NegativeMinimumSlope", {{6, {"-1000"}}}),
       demo("WetlandSplitBelowItsSeventhDecimal", {{5, {"0.00000004", "2"}}}),

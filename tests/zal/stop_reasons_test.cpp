@@ -199,6 +199,116 @@ TEST(StopReasons, WholeRunsWriteTheReasonThenTheStopTextToStandardError) {
   }
 }
 
+// True when `text` holds a byte that a terminal takes as a command: a control
+// byte other than the line feed and tab, or DEL.
+bool has_raw_control_byte(const std::string& text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f) return true;
+  }
+  return false;
+}
+
+// Every text of an input that a stop or a console line quotes shows ESC, BEL
+// and DEL as \x1b, \x07 and \x7f, so that no file or answer can clear the
+// screen or recolour the terminal: values of each input file, a console
+// answer, the map file's name and a parameter file's name.
+TEST(StopReasons, ControlBytesOfTheInputsAreShownEscaped) {
+  const std::string hostile = "\x1b[2J\x07\x7f";
+  const std::string shown = "\\x1b[2J\\x07\\x7f";
+  const std::string responses = nca_dem_file("zal_responses.txt");
+  const std::string map = nca_dem_file("basin.map");
+  const std::string map_record = "map_file_name                 basin.map";
+  struct Case {
+    const char* what;
+    std::string fixture;  // "" for none
+    std::map<std::string, std::string> files;
+    std::string input;  // standard input
+    std::string err;    // the whole of standard error; "" for a run that ends normally
+    std::string said;   // the start of a console line that shows the text escaped; "" for none
+    std::map<std::string, std::string> symlinks{};
+  };
+  const Case cases[] = {
+      {"a value of zal_responses.txt", kNcaDem,
+       nca_dem_with("zal_responses.txt", "no_outlets_&_locations        0",
+                    "no_outlets_&_locations        \x1b[31mX\x07\x7f"),
+       "",
+       "zal_responses.txt line 5: expected the number of outlets after \"no_outlets_&_locations\", found "
+       "\"\\x1b[31mX\\x07\\x7f\"\n",
+       ""},
+      // Line 1 of standard input answers the opening pause.
+      {"a console answer", "",
+       {{"basin.map", map}, {"nca.r2s", nca_dem_file("nca.r2s")}, {"dem.r2s", nca_dem_file("dem.r2s")}},
+       "\nbasin.map\nna\nJQ\n" + hostile + "\n",
+       "invalid answer for the number of sub-watersheds on standard input line 5: expected a whole number, found \"" +
+           shown + "\"\n",
+       ""},
+      {"a number of the map header", kNcaDem, nca_dem_with("basin.map", ":xOrigin 500000.0", ":xOrigin 5" + hostile),
+       "", "map file basin.map line 9: expected a number after :xOrigin, found \"5" + shown + "\"\n", ""},
+      // The projection is echoed in its 10 columns: six bytes and four blanks.
+      {"a word of the map header", kNcaDem,
+       nca_dem_with("basin.map", ":Projection UTM", ":Projection U\x07T\x1bM\x7f"), "",
+       "map file basin.map line 6: the projection is \"U\\x07T\\x1bM\\x7f\"; expected UTM, CARTESIAN, LatLong or "
+       "LATLONG\nProgram aborted @ 407\n",
+       " format found is ***U\\x07T\\x1bM\\x7f    ***"},
+      {"a value of dem.r2s", kNcaDem, nca_dem_with("dem.r2s", "101.5", "1" + hostile), "",
+       "dem.r2s, line 20: expected a number, found \"1" + shown + "\" (row 3 of 8, 11 values a row)\n", ""},
+      {"a value of nca.r2s", kNcaDem,
+       nca_dem_with("nca.r2s", "1 1 0 0 0 1 1 1 1 1", "1 1 0 0 0 1 \x1b\x07\x7f 1 1 1"), "",
+       "nca.r2s, line 28: expected a whole number, found \"\\x1b\\x07\\x7f\" (row 3 of 8, 10 values a row)\n", ""},
+      {"the name of a map file that is not there", kNcaDem,
+       nca_dem_with("zal_responses.txt", map_record, "map_file_name                 no" + hostile + ".map"), "",
+       "zal_responses.txt line 2: the map file no" + shown + ".map is not found\nProgram aborted @ 212\n",
+       " file:no" + shown + ".map "},
+      {"the name of a map file with a bad value", kNcaDem,
+       {{"zal_responses.txt", replaced(responses, map_record, "map_file_name                 b" + hostile + ".map")},
+        {"b" + hostile + ".map", replaced(map, "0 130 120 110 0", "0 130 12x 110 0")}},
+       "",
+       "map file b" + shown + ".map line 22: expected a number, found \"12x\" in the elevation block\n Program "
+       "aborted\n",
+       " map file b" + shown + ".map line 22: "},
+      // An output that is the map under another name stops at its open, naming both.
+      {"the name of a map file that an output leads to", kNcaDem,
+       {{"zal_responses.txt", replaced(responses, map_record, "map_file_name                 b" + hostile + ".map")},
+        {"b" + hostile + ".map", map}},
+       "",
+       "cannot write new_format.shd: it is the same file as b" + shown + ".map, an input of this run\n",
+       "",
+       {{"new_format.shd", "b" + hostile + ".map"}}},
+      {"a value of a map block", kNcaDem, nca_dem_with("basin.map", "0 130 120 110 0", "0 130 1" + hostile + " 110 0"),
+       "",
+       "map file basin.map line 22: expected a number, found \"1" + shown + "\" in the elevation block\n Program "
+       "aborted\n",
+       ""},
+      // A bankfull row that does not read leaves the default values; the run goes on.
+      {"a value of the bankfull block", kNcaDem,
+       {{"basin.map", map + "bankfull\n0 0 0 0 0\n0 " + hostile + " 1 1 0\n0 1 1 1 0\n0 0 0 0 0\n"}}, "", "",
+       " map file basin.map line 77: expected a number, found \"" + shown + "\" in row 3 of the bankfull block"},
+      {"a value and the name of a parameter file", kDemo,
+       {{"zal_responses.txt",
+         replaced(read_file(kDemo + "/zal_responses.txt"), "par_file_name                 na      ",
+                  "par_file_name                 demo" + hostile + ".csv")},
+        {"demo" + hostile + ".csv",
+         replaced(read_file(std::string(ZAL_FIXTURES) + "/params/demo.csv"), ":a7,               0.9",
+                  ":a7,               " + hostile)}},
+       "",
+       "parameter file demo" + shown + ".csv line 16 (:a7): value 1 (\"" + shown +
+           "\"): expected a number. Program aborted in read_par_parser\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = run_zal({.fixture = c.fixture, .files = c.files, .input = c.input, .symlinks = c.symlinks});
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, c.err) << r.out;
+    if (!c.said.empty()) {
+      EXPECT_NE(r.out.find("\n" + c.said), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(has_raw_control_byte(r.out)) << r.out;
+    EXPECT_FALSE(has_raw_control_byte(r.err)) << r.err;
+  }
+}
+
 template <class F>
 recio::StopRun stop_of(F&& step) {
   try {

@@ -295,18 +295,20 @@ TEST(WatershedOutputs, RankFieldsWidenWithTheCellCount) {
 }
 
 // The reach frame widens like the rank frame, from the widest reach number
-// of the window: five columns below 10000, so that 1000 and 10000 side by
-// side never read as one number.
+// of the whole window, its last column included: five columns below
+// 10000, so that 1000 and 10000 side by side never read as one number.
 TEST(WatershedOutputs, ReachFieldsWidenWithTheWidestReachNumber) {
   struct Case {
     std::int32_t west, centre;  // reach numbers at (7,4) and (7,5)
     const char* row;            // grid row 7, window columns 2..8
+    std::int32_t east = 0;      // reach number at (7,8), the window's last column
   };
   const Case cases[] = {
       {999, 9999, "    0    0  999 9999    0    0    0"},
       {1000, 10000, "     0     0  1000 10000     0     0     0"},
       {7, 100000, "      0      0      7 100000      0      0      0"},
       {-10000, 5, "      0      0 -10000      5      0      0      0"},
+      {3, 4, "     0     0     3     4     0     0 10000", 10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -314,6 +316,7 @@ TEST(WatershedOutputs, ReachFieldsWidenWithTheWidestReachNumber) {
     r.extract();
     r.h.s.ireach_2d(7, 4) = c.west;
     r.h.s.ireach_2d(7, 5) = c.centre;
+    r.h.s.ireach_2d(7, 8) = c.east;
     r.write();
     EXPECT_EQ(frame(r.file("new_shd.r2c"), 11, 8)[5], c.row);
   }

@@ -75,7 +75,7 @@ class HeaderLines {
     if (r.status == recio::Status::end)
       recio::stop(file_ + " ends after line " + std::to_string(r.line) + ": expected " + std::string(what));
     recio::stop(file_ + ", line " + std::to_string(r.line) + ": " + std::string(r.reason()) + " for " +
-                std::string(what) + ", found \"" + r.token + "\"");
+                std::string(what) + ", found \"" + recio::shown_text(r.token) + "\"");
   }
 
   recio::Console& con_;
@@ -184,8 +184,8 @@ void count_pixels(Store& s, recio::ListReader& reader, const std::string& file, 
                                   std::to_string(cols) + " values a row)";
       if (r.status == recio::Status::end)
         recio::stop(file + " ends after line " + std::to_string(r.line) + " before all its rows are read" + of_rows);
-      recio::stop(file + ", line " + std::to_string(r.line) + ": " + std::string(r.reason()) + ", found \"" + r.token +
-                  "\"" + of_rows);
+      recio::stop(file + ", line " + std::to_string(r.line) + ": " + std::string(r.reason()) + ", found \"" +
+                  recio::shown_text(r.token) + "\"" + of_rows);
     }
     const float y = g.yorigin + (static_cast<float>(l) - 0.5f) * g.ydelta;
     const int row = cell_index(y, s.yorigin, s.ydelta, s.ycount);

@@ -46,9 +46,12 @@ std::string_view key30(const char* key) {
 // A text after its key, left-justified in `width` columns (a30,aW); a longer
 // one is written whole. A text the read path might not take back bare (a
 // blank, comma, slash or apostrophe in it, or nothing at all: see
-// recio::needs_quotes) is written quoted.
+// recio::needs_quotes) is written quoted, and so is one that holds a control
+// byte: a carriage return that ends a long text would end its line, where
+// the read path drops it, and the closing quote keeps it inside.
 std::string text_record(const char* key, std::string_view text, std::size_t width) {
-  std::string field = recio::needs_quotes(text) ? recio::quoted(text) : std::string(text);
+  const bool control = std::any_of(text.begin(), text.end(), recio::is_control_byte);
+  std::string field = control || recio::needs_quotes(text) ? recio::quoted(text) : std::string(text);
   if (field.size() < width) field.resize(width, ' ');
   return Layout("(a30,a)").format(key30(key), field);
 }
@@ -237,7 +240,8 @@ class ResponsesFile {
     if (!r) {
       std::string text = std::string(kResponses) + " line " + std::to_string(it->second.line_no) + ": expected " +
                          std::string(expected) + " after \"" + key + "\"" +
-                         (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\"");
+                         (r.token.empty() ? std::string(", found nothing")
+                                          : ", found \"" + recio::shown_text(r.token) + "\"");
       // A word that looks like a number but is none says why.
       if (r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow)
         text += " (" + std::string(r.reason()) + ")";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/shown_text.hpp"
 #include "map_file.hpp"
 #include "read_status.hpp"
 
@@ -40,8 +41,8 @@ void read_bankfull(Run& run) {
         map.reader().read_floats(std::span<float>(s.bnkfll_2d.row_ptr(row), static_cast<std::size_t>(s.xcount)));
     // A number that is not finite is no sign of a missing block: it is refused.
     if (r.fault == recio::Fault::not_finite || r.fault == recio::Fault::real_overflow)
-      recio::stop("map file " + map.name() + " line " + std::to_string(r.line) + ": " + std::string(r.reason()) +
-                  ", found \"" + r.token + "\" in row " + std::to_string(row) + " of the bankfull block");
+      recio::stop(map.label() + " line " + std::to_string(r.line) + ": " + std::string(r.reason()) + ", found \"" +
+                  recio::shown_text(r.token) + "\" in row " + std::to_string(row) + " of the bankfull block");
     if (!r && complete) {
       complete = false;
       failed = r;
@@ -53,9 +54,9 @@ void read_bankfull(Run& run) {
   if (!complete) {
     con.say(FreeLine() << "ios=" << read_status(failed));
     if (failed.status == recio::Status::error) {
-      std::string detail = "map file " + map.name() + " line " + std::to_string(failed.line) + ": " +
+      std::string detail = map.label() + " line " + std::to_string(failed.line) + ": " +
                            std::string(failed.reason());
-      if (!failed.token.empty()) detail += ", found \"" + failed.token + "\"";
+      if (!failed.token.empty()) detail += ", found \"" + recio::shown_text(failed.token) + "\"";
       con.say(detail + " in row " + std::to_string(failed_row) + " of the bankfull block");
     }
     con.say();

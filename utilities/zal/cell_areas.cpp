@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "map_file.hpp"
+
 namespace zal {
 
 namespace {
@@ -18,13 +20,11 @@ float km_per_degree_longitude(float phi) {
   return 111.4172f * std::cos(phi) - 0.094f * std::cos(3.0f * phi) + 0.0002f * std::cos(5.0f * phi);
 }
 
-std::string map_name(const Run& run) { return "map file " + std::string(run.v.fn1.trimmed()); }
-
 // A cell area is a positive finite number of square metres; `which` names the
 // cells in the message.
 void check_area(const Run& run, float area, const std::string& which) {
   if (area > 0.0f && std::isfinite(area)) return;
-  recio::stop(map_name(run) + ": " + which + " come out with an area of " + recio::real_text(area) +
+  recio::stop(map_file_label(run) + ": " + which + " come out with an area of " + recio::real_text(area) +
               " square metres; a cell area must be above 0 and finite");
 }
 
@@ -34,8 +34,8 @@ void check_area(const Run& run, float area, const std::string& which) {
 // "northern".
 void check_latitude(const Run& run, int row, std::string_view edge, float latitude) {
   if (latitude >= -90.0f && latitude <= 90.0f) return;
-  recio::stop(map_name(run) + ": row " + std::to_string(row) + " has its " + std::string(edge) + " edge at latitude " +
-              recio::real_text(latitude) +
+  recio::stop(map_file_label(run) + ": row " + std::to_string(row) + " has its " + std::string(edge) +
+              " edge at latitude " + recio::real_text(latitude) +
               ", past a pole; every row edge of a LATLONG grid (:yOrigin + i x :yDelta) must lie between latitudes "
               "-90 and 90");
 }
@@ -58,7 +58,7 @@ void convert_fractions(Run& run) {
   // A negative first value would mean km² per cell, which needs the cell side
   // before it is known.
   if (s.frac_2d(s.ycount, 1) < 0.0f)
-    recio::stop("map file " + std::string(run.v.fn1.trimmed()) +
+    recio::stop(map_file_label(run) +
                 ": the fraction block starts with a negative value; give each cell's share of the basin in percent "
                 "(0 to 100)");
   for (int i = 1; i <= s.ycount; ++i) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid_blocks.hpp"
+#include "map_file.hpp"
 
 namespace zal {
 
@@ -90,14 +91,14 @@ void check_codes(Run& run, std::int32_t n, std::int32_t i, std::int32_t j) {
   log(run, Layout("(' grid number  ',i5)").format(n));
   log(run, Layout("(' row number   ',i5)").format(i));
   log(run, Layout("(' column number',i5)").format(j));
-  const std::string reason = "map file " + std::string(run.v.fn1.trimmed()) +
-                             ": no receiving cell: every ranked cell (1 to " + std::to_string(n) +
-                             ") has basin area, and a receiving cell needs a basin fraction of 0; the lowest, rank " +
-                             std::to_string(n) + ", lies in row " + std::to_string(i) + ", column " + std::to_string(j);
-  con.say(reason);
   con.say(" Please see the zal.err file for error messages");
   con.say();
-  recio::stop_because(reason, " program aborted");
+  // The console keeps the lines above as they are; the reason goes to
+  // standard error only.
+  recio::stop_because(map_file_label(run) + ": no receiving cell: every ranked cell (1 to " + std::to_string(n) +
+                          ") has basin area, and a receiving cell needs a basin fraction of 0; the lowest, rank " +
+                          std::to_string(n) + ", lies in row " + std::to_string(i) + ", column " + std::to_string(j),
+                      " program aborted");
 }
 
 }  // namespace

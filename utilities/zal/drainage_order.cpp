@@ -6,6 +6,7 @@
 #include "drainage/arrange.hpp"
 #include "drainage/grade.hpp"
 #include "drainage/non_ca.hpp"
+#include "map_file.hpp"
 #include "terrain.hpp"
 
 namespace zal {
@@ -40,7 +41,7 @@ void apply_non_contributing_share(Run& run) {
 // fault is its elevations.
 void check_ranked_cells(const Run& run) {
   if (run.s.na > 0) return;
-  recio::stop("map file " + std::string(run.v.fn1.trimmed()) +
+  recio::stop(map_file_label(run) +
               ": no cell lies above elevation 0, so no cell can be ranked; the cells of the basin and its receiving "
               "cell need elevations above 0. Program aborted");
 }

@@ -49,7 +49,7 @@ recio::ReadResult end_of_file() {
   if (!spec.error_note.empty()) run.con.say(spec.error_note);
   std::string reason;
   if (r.status == recio::Status::end) {
-    reason = "map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) + ", in row " +
+    reason = map.label() + " ends after line " + std::to_string(map.source().line_no()) + ", in row " +
              std::to_string(row) + " of the " + std::string(spec.what) + " block";
   } else {
     reason = map.where() + ": " + std::string(r.reason());
@@ -66,7 +66,7 @@ void read_title(Run& run, const BlockSpec& spec) {
   MapFile map(run);
   const auto title = map.source().next();
   if (!title)
-    recio::stop("map file " + map.name() + " ends before the " + std::string(spec.what) +
+    recio::stop(map.label() + " ends before the " + std::string(spec.what) +
                 " block: expected its title line after line " + std::to_string(map.source().line_no()));
   s.block_title = *title;
   if (!run.v.free_format) run.ch.write(channel::converted_map, Layout("(a80)").format(s.block_title));

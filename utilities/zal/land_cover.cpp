@@ -30,7 +30,7 @@ void read_class_name(Run& run, std::int32_t ii) {
     con.say(FreeLine() << "looking for class no." << ii);
     con.say(FreeLine() << "no classes found =" << ii - 1);
     con.say(FreeLine() << "classcount in the map file header =" << s.ntype + 1);
-    recio::stop_because("map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) +
+    recio::stop_because(map.label() + " ends after line " + std::to_string(map.source().line_no()) +
                             ", where the name of land-cover class " + std::to_string(ii) + " of " +
                             std::to_string(s.ntype + 1) + " (its :classCount) was expected",
                         "Program aborted in zal @ 1293");

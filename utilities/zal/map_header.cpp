@@ -128,7 +128,7 @@ void read_comments(Run& run, MapFile& map) {
   while (c == '#') {
     ++k;
     if (k >= s.hdrcomment.size())
-      recio::stop("map file " + map.name() + ": more than 999 comment lines at its start; at most 999 can be kept");
+      recio::stop(map.label() + ": more than 999 comment lines at its start; at most 999 can be kept");
     const auto line = map.source().next();
     c = line && !line->empty() ? (*line)[0] : ' ';
     s.hdrcomment[k] = comment_field(line ? *line : std::string_view{});
@@ -139,7 +139,7 @@ void read_comments(Run& run, MapFile& map) {
       con.say(FreeLine() << "error on line " << static_cast<std::int32_t>(k) << " of file" << v.fn1.view());
       con.say("Please update ZAL.EXE");
       con.say();
-      recio::stop_because("map file " + map.name() + " ends after line " + std::to_string(map.source().line_no()) +
+      recio::stop_because(map.label() + " ends after line " + std::to_string(map.source().line_no()) +
                               ", in the comment lines at its start: the header keywords and :endHeader were expected",
                           "Program aborted in ZAL @ 237");
     }
@@ -209,7 +209,7 @@ HeaderLines read_keywords(Run& run, MapFile& map) {
   while (line.view().substr(0, 10) != ":endHeader") {
     const auto next = map.source().next();
     if (!next)
-      recio::stop("map file " + map.name() + ": the header ends at line " + std::to_string(map.source().line_no()) +
+      recio::stop(map.label() + ": the header ends at line " + std::to_string(map.source().line_no()) +
                   " without an :endHeader line");
     line = *next;
     for (int slot = 0; slot < slot_count; ++slot) {
@@ -219,9 +219,10 @@ HeaderLines read_keywords(Run& run, MapFile& map) {
       const Target targets[2] = {Text{&word, 50}, target(slot)};
       const recio::ReadResult r = recio::read_list(line.trimmed(), targets);
       if (!r)
-        recio::stop("map file " + map.name() + " line " + std::to_string(map.source().line_no()) + ": expected " +
+        recio::stop(map.label() + " line " + std::to_string(map.source().line_no()) + ": expected " +
                     kw.expected + " after " + std::string(kw.word) +
-                    (r.token.empty() ? std::string(", found nothing") : ", found \"" + r.token + "\""));
+                    (r.token.empty() ? std::string(", found nothing")
+                                     : ", found \"" + recio::shown_text(r.token) + "\""));
       lines.of[slot] = map.source().line_no();
       switch (slot) {
         case projection: case coordsys: s.coordsys = text; break;
@@ -236,7 +237,7 @@ HeaderLines read_keywords(Run& run, MapFile& map) {
   // Every later step depends on the geometry and the class count.
   for (int slot : {xorigin, yorigin, xcount, ycount, xdelta, ydelta, classes}) {
     if (lines.of[slot] == 0)
-      recio::stop("map file " + map.name() + ": the header has no " + std::string(kKeywords[slot].word) +
+      recio::stop(map.label() + ": the header has no " + std::string(kKeywords[slot].word) +
                   " line before :endHeader");
   }
   return lines;
@@ -263,7 +264,7 @@ void check_projection(Run& run, const MapFile& map, const HeaderLines& lines) {
   const std::string found = line == 0 ? ": the header has no :Projection or :CoordSys line"
                                       : " line " + std::to_string(line) + ": the projection is \"" +
                                             recio::shown_text(s.coordsys.trimmed()) + "\"";
-  recio::stop_because("map file " + map.name() + found + "; expected UTM, CARTESIAN, LatLong or LATLONG",
+  recio::stop_because(map.label() + found + "; expected UTM, CARTESIAN, LatLong or LATLONG",
                       "Program aborted @ 407");
 }
 
@@ -273,7 +274,7 @@ void check_projection(Run& run, const MapFile& map, const HeaderLines& lines) {
 void check_counts(Run& run, const MapFile& map, const HeaderLines& lines) {
   const Store& s = run.s;
   const float antype = run.v.antype;
-  const std::string at = "map file " + map.name() + " line ";
+  const std::string at = map.label() + " line ";
   if (s.xcount < 1 || s.ycount < 1)
     recio::stop(at + std::to_string(lines.counts()) + ": :xCount and :yCount must be at least 1; found " +
                 std::to_string(s.xcount) + " and " + std::to_string(s.ycount));
@@ -298,7 +299,7 @@ void check_cell_size(const Run& run, const MapFile& map, const HeaderLines& line
   for (const Slot slot : {xdelta, ydelta}) {
     const float size = slot == xdelta ? s.xdelta : s.ydelta;
     if (size > 0.0f && std::isfinite(size)) continue;
-    recio::stop("map file " + map.name() + " line " + std::to_string(lines.of[slot]) + ": " +
+    recio::stop(map.label() + " line " + std::to_string(lines.of[slot]) + ": " +
                 std::string(kKeywords[slot].word) + " must be a cell size above 0; found " + recio::real_text(size));
   }
 }
@@ -310,7 +311,7 @@ void check_cell_size(const Run& run, const MapFile& map, const HeaderLines& line
 void check_impervious_area(const Run& run, const MapFile& map, const HeaderLines& lines) {
   const float aimpr = run.v.aimpr;
   if (aimpr <= 100.0f) return;
-  recio::stop("map file " + map.name() + " line " + std::to_string(lines.of[impervious]) + ": :imperviousArea " +
+  recio::stop(map.label() + " line " + std::to_string(lines.of[impervious]) + ": :imperviousArea " +
               recio::real_text(aimpr) + " is above 100; it is the percentage of the last land-cover class that is "
               "impervious");
 }

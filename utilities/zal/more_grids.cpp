@@ -5,6 +5,7 @@
 
 #include "drainage/fetch.hpp"
 #include "grid_blocks.hpp"
+#include "map_file.hpp"
 
 namespace zal {
 
@@ -21,7 +22,7 @@ void count_river_classes(Run& run) {
     for (int col = 1; col <= s.xcount; ++col) {
       const std::int32_t k = s.iak(row, col);
       if (k > s.na)
-        recio::stop("map file " + std::string(run.v.fn1.trimmed()) + ": the river class " + std::to_string(k) +
+        recio::stop(map_file_label(run) + ": the river class " + std::to_string(k) +
                     " in row " + std::to_string(row) + ", column " + std::to_string(col) + " is above " +
                     std::to_string(s.na) + ", the number of ranked cells, which no river class may exceed");
       s.nrvr = std::max(s.nrvr, k);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "map_file.hpp"
 #include "renumbering.hpp"
 
 namespace zal {
@@ -45,7 +46,7 @@ void check_cells_without_fraction(Run& run) {
       con.say(recio::FreeLine() << "with frac > 0 is found in row " << row << " and col " << col);
       con.say(recio::FreeLine() << "in grid # " << n);
       if (first.empty())
-        first = "map file " + std::string(run.v.fn1.trimmed()) + ": the cell in row " + std::to_string(row) +
+        first = map_file_label(run) + ": the cell in row " + std::to_string(row) +
                 ", column " + std::to_string(col) + " (rank " + std::to_string(n) +
                 ") has a basin fraction of 0 but drains to another cell; give it a fraction or an elevation of 0";
     }

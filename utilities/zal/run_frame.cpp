@@ -4,6 +4,7 @@
 #include <new>
 #include <ostream>
 
+#include "io/shown_text.hpp"
 #include "run.hpp"
 
 namespace zal {
@@ -42,9 +43,14 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
   con.flush();
   if (status != 0) {
     // The reason, when the stop text alone does not say it (the console
-    // showed it above the text), then the text.
-    if (!reason.empty()) err << reason << '\n';
-    err << text << '\n' << std::flush;
+    // showed it above the text), then the text; control bytes of the input
+    // they quote are shown escaped, as on the console.
+    if (!reason.empty()) {
+      recio::write_shown(err, reason);
+      err << '\n';
+    }
+    recio::write_shown(err, text);
+    err << '\n' << std::flush;
   }
   return status;
 }

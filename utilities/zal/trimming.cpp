@@ -6,6 +6,7 @@
 
 #include "gridfiles/filetype.hpp"
 #include "io/clock.hpp"
+#include "io/shown_text.hpp"
 #include "parameters/read_par_parser.hpp"
 
 namespace zal {
@@ -53,8 +54,8 @@ void hand_off_parameters(Run& run) {
   con.say();
   con.say("Old format .par file no longer accepted");
   con.say();
-  recio::stop_because("parameter file " + std::string(s.fln_at(2).trimmed()) + ": its type is \"" +
-                          std::string(s.filetype.trimmed()) +
+  recio::stop_because("parameter file " + recio::shown_text(s.fln_at(2).trimmed()) + ": its type is \"" +
+                          recio::shown_text(s.filetype.trimmed()) +
                           "\", but only a keyword parameter file of type csv is read",
                       "Program aborted in ZAL @ 1975");
 }
