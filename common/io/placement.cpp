@@ -40,23 +40,27 @@ class Descriptor {
   int fd_;
 };
 
-// Copies the whole file `from` over the start of `to`, through `buffer`.
-// False when a call fails or `from` does not hold `size` bytes (it changed
-// under the copy).
-bool copy_bytes(int from, int to, off_t size, std::span<char> buffer) {
-  if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return false;
+// Copies what is left to read of `from` over the start of `to`, through
+// `buffer`. The number of bytes copied; -1 when a call failed.
+off_t copy_bytes(int from, int to, std::span<char> buffer) {
+  if (::lseek(to, 0, SEEK_SET) != 0) return -1;
   off_t copied = 0;
   for (;;) {
     const ssize_t n = ::read(from, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (!write_all(to, buffer.data(), static_cast<std::size_t>(n))) return false;
+    if (n < 0) return -1;
+    if (n == 0) return copied;
+    if (!write_all(to, buffer.data(), static_cast<std::size_t>(n))) return -1;
     copied += n;
   }
-  if (copied == size) return true;
-  errno = EIO;
-  return false;
+}
+
+// Copies all `size` bytes of the file `from` over the start of `to` and cuts
+// `to` to them. False when a call fails or `from` no longer holds `size` bytes.
+bool copy_whole(int from, int to, off_t size, std::span<char> buffer) {
+  const off_t copied = ::lseek(from, 0, SEEK_SET) == 0 ? copy_bytes(from, to, buffer) : -1;
+  if (copied >= 0 && copied != size) errno = EIO;
+  return copied == size && ::ftruncate(to, size) == 0;
 }
 
 // Secures the blocks for `new_size` bytes of the file `fd` (now `old_size`
@@ -82,7 +86,7 @@ bool secure_room(int fd, off_t old_size, off_t new_size, std::span<char> buffer)
 // Writes the kept bytes back over `target` and cuts it to their size.
 bool write_back(const std::string& target, int kept, off_t size, std::span<char> buffer) {
   Descriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-  return out && copy_bytes(kept, out.get(), size, buffer) && ::ftruncate(out.get(), size) == 0 && out.close();
+  return out && copy_whole(kept, out.get(), size, buffer) && out.close();
 }
 
 // Rewrites `target`, a file with other hard links, with the bytes of
@@ -105,19 +109,23 @@ std::string copy_into_linked(const std::string& temporary, const std::string& ta
     return kept_shown + " is in the way of the copy of the earlier bytes of " + shown +
            ": it may hold them from a copy that did not end; move it away and run again";
   if (!keep) return failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown);
-  if (!copy_bytes(out.get(), keep.get(), old.st_size, buffer)) {
+  if (!copy_whole(out.get(), keep.get(), old.st_size, buffer)) {
     const std::string why = failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown);
     keep.close();
     remove_or_name(kept.path(), notices);
     return why;
   }
 
+  // The new bytes are written over the old ones; the file is cut to their
+  // number last, so that the old bytes are never cut off before the new ones
+  // are in.
   std::string why;
+  off_t copied = -1;
   if (!secure_room(out.get(), old.st_size, now.st_size, buffer))
     why = failed("no room could be secured for the new bytes of " + shown);
-  else if (!copy_bytes(in.get(), out.get(), now.st_size, buffer))
+  else if ((copied = copy_bytes(in.get(), out.get(), buffer)) < 0)  // the temporary, read from its start
     why = failed("the new bytes could not be copied into " + shown);
-  else if (::ftruncate(out.get(), now.st_size) != 0 || !out.close())
+  else if (::ftruncate(out.get(), copied) != 0 || !out.close())
     why = failed(shown + " could not be cut to its new size");
   if (why.empty()) {
     keep.close();

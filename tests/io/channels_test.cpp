@@ -13,9 +13,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
+#include "support/harness.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -104,6 +106,24 @@ TEST(Channels, OpenFailureIsReportedNotHidden) {
   EXPECT_EQ(read_file("locked.r2c"), "kept\n");
 }
 
+TEST(Channels, ATemporaryThatCannotBeRemovedIsNamed) {
+  InTempDir tmp;
+  as_a_user([] {
+    fs::create_directory("sub");
+    std::ostringstream notices;
+    {
+      recio::Channels ch(notices);
+      ASSERT_TRUE(ch.open_write(41, "sub/out.r2c"));
+      ch.write(41, "half a file");
+      fs::permissions("sub", fs::perms::owner_read | fs::perms::owner_exec);  // takes no removal now
+      EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "");
+    }
+    fs::permissions("sub", fs::perms::owner_all);
+    EXPECT_EQ(notices.str(), "sub/out.r2c.zal-tmp could not be removed: Permission denied\n");
+    EXPECT_EQ(files_in("sub"), std::set<std::string>{"out.r2c.zal-tmp"});
+  });
+}
+
 TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
   struct Case {
     const char* how;
@@ -113,8 +133,9 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
   const Case cases[] = {
       {"close", [](recio::Channels& ch) { ch.close(41); }, "new\n"},
       {"complete run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::complete), ""); }, "new\n"},
-      {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); }, "old\n"},
-      {"abandoned channels", [](recio::Channels&) {}, "old\n"},
+      {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); },
+       "an older and longer file\n"},
+      {"abandoned channels", [](recio::Channels&) {}, "an older and longer file\n"},
   };
   // A second hard link to the old file sees the new bytes too: they are put
   // into the file itself.
@@ -122,7 +143,8 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
     for (const Case& c : cases) {
       SCOPED_TRACE(linked ? "with a second hard link" : "with one name");
       InTempDir tmp;
-      write_text("new_shd.r2c", "old\n");
+      // Longer than the new file: nothing of it may stay behind the new bytes.
+      write_text("new_shd.r2c", "an older and longer file\n");
       std::set<std::string> names{"new_shd.r2c"};
       if (linked) {
         fs::create_hard_link("new_shd.r2c", "kept.r2c");
@@ -132,7 +154,7 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
         recio::Channels ch;
         ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
         ch.write(41, "new");
-        EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
+        EXPECT_EQ(read_file("new_shd.r2c"), "an older and longer file\n") << c.how;
         c.end(ch);
       }
       for (const std::string& name : names) EXPECT_EQ(read_file(name), c.left) << c.how << ": " << name;
@@ -180,12 +202,33 @@ TEST(Channels, OutputsStayInTheirFolderAndBehindTheirLink) {
   EXPECT_EQ(files_in("basin/real"), std::set<std::string>{"out.r2c"});
 }
 
-TEST(Channels, AReplacedOutputKeepsItsOwnerAndGroup) {
+// Each relative link is followed from its own folder: a -> sub/b -> c leads
+// to sub/c, not to a stray c beside a.
+TEST(Channels, AChainOfRelativeLinksIsFollowedFromEachLinksFolder) {
+  InTempDir tmp;
+  fs::create_directory("sub");
+  write_text("sub/c", "old\n");
+  fs::create_symlink("sub/b", "a");
+  fs::create_symlink("c", "sub/b");
+  recio::Channels ch;
+  ASSERT_TRUE(ch.open_write(41, "a"));
+  ch.write(41, "new");
+  ch.close(41);
+  EXPECT_EQ(read_file("sub/c"), "new\n");
+  EXPECT_EQ(files_in(tmp.path()), (std::set<std::string>{"a", "sub"}));
+  EXPECT_EQ(files_in("sub"), (std::set<std::string>{"b", "c"}));
+  EXPECT_TRUE(fs::is_symlink("a") && fs::is_symlink("sub/b"));
+}
+
+TEST(Channels, AReplacedOutputKeepsItsOwnerGroupAndMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  constexpr gid_t kThirdGroup = 65533;  // not the user's: owner and group must not trade places
   InTempDir tmp;
   write_text("new_shd.r2c", "old\n");
-  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kOtherGroup), 0);
-  fs::permissions("new_shd.r2c", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kThirdGroup), 0);
+  // setuid, setgid and sticky with the permissions: a change of owner clears
+  // the first two, so they must be set after it.
+  ASSERT_EQ(::chmod("new_shd.r2c", 07640), 0);
   recio::Channels ch;
   ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
   ch.write(41, "new");
@@ -194,8 +237,8 @@ TEST(Channels, AReplacedOutputKeepsItsOwnerAndGroup) {
   ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
   EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
   EXPECT_EQ(st.st_uid, kOtherUser);
-  EXPECT_EQ(st.st_gid, kOtherGroup);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_gid, kThirdGroup);
+  EXPECT_EQ(st.st_mode & 07777, 07640u);
 }
 
 TEST(Channels, WhateverStandsAtTheTemporaryNameIsNeitherFollowedNorKept) {
@@ -313,6 +356,39 @@ TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
     EXPECT_FALSE(ch.is_open(37)) << c.what;
     EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "") << c.what;
     EXPECT_EQ(folder_state(), before) << c.what;
+  }
+}
+
+// An input is never read from a file that an output of the run is writing or
+// has put in place, whatever name leads to it.
+TEST(Channels, AnInputIsNotReadFromAFileTheRunWrites) {
+  struct Case {
+    const char* what;
+    bool close_a;  // a is closed, and so put in place, before b is read
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"a file being written", false, "cannot read b: it is the same file as a, which this run is writing"},
+      {"a file written and put in place", true, "cannot read b: it is the same file as a, which this run has written"},
+  };
+  for (const Case& c : cases) {
+    for (const bool hard : {false, true}) {
+      SCOPED_TRACE(hard ? "b a hard link to a" : "b a symbolic link to a");
+      InTempDir tmp;
+      write_text("a", "old\n");
+      if (hard)
+        fs::create_hard_link("a", "b");
+      else
+        fs::create_symlink("a", "b");
+      recio::Channels ch;
+      ASSERT_TRUE(ch.open_write(36, "a"));
+      ch.write(36, "new");
+      if (c.close_a) ch.close(36);
+      const auto before = folder_state();
+      EXPECT_EQ(testing_zal::stop_text([&] { ch.open_read(31, "b"); }), c.stop) << c.what;
+      EXPECT_FALSE(ch.is_open_for_reading(31)) << c.what;
+      EXPECT_EQ(folder_state(), before) << c.what;
+    }
   }
 }
 
