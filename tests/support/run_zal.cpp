@@ -140,6 +140,8 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
     ::dup2(fo, 1);
     ::dup2(fe, 2);
     for (const int signal : spec.ignored_signals) std::signal(signal, SIG_IGN);
+    const rlimit no_core{0, 0};  // a run ended by SIGQUIT or SIGXFSZ leaves no core file
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (spec.file_size_limit > 0) {
       // A write past the limit then fails with EFBIG instead of ending the process.
       std::signal(SIGXFSZ, SIG_IGN);
