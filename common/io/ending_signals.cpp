@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <iterator>
+#include <utility>
 
 #include "io/stop.hpp"
 
@@ -65,15 +66,16 @@ void handle_ending_signals() {
 
 }  // namespace
 
-ListedForRemoval::ListedForRemoval(std::string path) : path_(std::move(path)), slot_(kSlots) {
+ListedForRemoval::ListedForRemoval(std::string path, Kind kind) : path_(std::move(path)), slot_(kSlots) {
   handle_ending_signals();
-  for (std::size_t k = 0; k < kSlots; ++k) {
+  const std::size_t slots = kind == Kind::kept_copy ? kSlots : kSlots - 1;
+  for (std::size_t k = 0; k < slots; ++k) {
     if (listed[k].load() != nullptr) continue;
     listed[k].store(path_.c_str());
     slot_ = k;
     return;
   }
-  stop("cannot write " + path_ + ": more than " + std::to_string(kSlots) + " outputs open at once");
+  stop("cannot write " + path_ + ": more than " + std::to_string(slots) + " outputs open at once");
 }
 
 ListedForRemoval::~ListedForRemoval() { listed[slot_].store(nullptr); }

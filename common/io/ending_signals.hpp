@@ -21,10 +21,13 @@
 namespace recio {
 
 // Lists `path` for the handler while this object lives. The first list
-// installs the handler. Stops the run when the table is full.
+// installs the handler. Stops the run when the table is full; the last place
+// is kept for the one kept copy of a file being rewritten, which is listed
+// when a file is put in place and must not stop the run there.
 class ListedForRemoval {
  public:
-  explicit ListedForRemoval(std::string path);
+  enum class Kind { temporary, kept_copy };
+  explicit ListedForRemoval(std::string path, Kind kind = Kind::temporary);
   ~ListedForRemoval();
   ListedForRemoval(const ListedForRemoval&) = delete;
   ListedForRemoval& operator=(const ListedForRemoval&) = delete;

@@ -102,7 +102,7 @@ std::string copy_into_linked(const std::string& temporary, const std::string& ta
   struct stat old{}, now{};
   if (::fstat(out.get(), &old) != 0 || ::fstat(in.get(), &now) != 0) return failed(shown + " could not be examined");
 
-  const ListedForRemoval kept(target + std::string(kKeptSuffix));
+  const ListedForRemoval kept(target + std::string(kKeptSuffix), ListedForRemoval::Kind::kept_copy);
   const std::string kept_shown = shown_text(kept.path());
   Descriptor keep(::open(kept.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!keep && errno == EEXIST)
