@@ -2,7 +2,9 @@
 // outputs under temporary names, links, owners, and files the run shares.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,6 +241,38 @@ TEST(Channels, AReplacedOutputKeepsItsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_uid, kOtherUser);
   EXPECT_EQ(st.st_gid, kThirdGroup);
   EXPECT_EQ(st.st_mode & 07777, 07640u);
+}
+
+// A temporary that cannot be given the mode of the file it replaces would be
+// put in place more open than that file: the run stops at its open and
+// removes it. Root without the right to change the mode of a file it does
+// not own meets this once the temporary is given to the old file's owner.
+TEST(Channels, ATemporaryWhoseModeCannotBeSetStopsTheRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a temporary to another user";
+  InTempDir tmp;
+  write_text("new_shd.r2c", "old\n");
+  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod("new_shd.r2c", 0640), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
+    caps[0].effective &= ~(1u << CAP_FOWNER);
+    if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(2);
+    recio::Channels ch;
+    EXPECT_EQ(testing_zal::stop_text([&] { ch.open_write(41, "new_shd.r2c"); }),
+              "cannot write new_shd.r2c: its temporary new_shd.r2c.zal-tmp could not be given the mode of the file "
+              "it replaces: Operation not permitted");
+    EXPECT_FALSE(ch.is_open(41));
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(read_file("new_shd.r2c"), "old\n");
+  EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"});
 }
 
 TEST(Channels, WhateverStandsAtTheTemporaryNameIsNeitherFollowedNorKept) {
