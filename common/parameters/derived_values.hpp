@@ -26,7 +26,8 @@ void interception_floor(Store& s);
 // Infiltration potentials pot and potfs of the classes with ak, akfs above 0.
 void infiltration_potentials(Store& s);
 // In an optimisation run, "ddsflg_override.txt" may replace ddsflg. It is
-// read as an input of the run on `ch`'s record: never from a file the run wrote.
+// noted as an input of the run on `ch` first, so that it is never read from a
+// file the run has written.
 void ddsflg_override(Store& s, recio::Console& con, recio::Channels& ch);
 // sinlat, coslat, tanlat of every cell for the evaporation methods 2 and 4;
 // `file` names the parameter file in the reason of a stop.
