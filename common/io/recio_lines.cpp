@@ -21,21 +21,14 @@ std::string_view drop_cr(std::string_view s) {
 
 }  // namespace
 
-void LineSource::FileCloser::operator()(std::FILE* f) const {
-  if (f) std::fclose(f);
-}
-
 LineSource::LineSource(std::istream& in) : in_(&in) {}
 
-LineSource::LineSource(const std::filesystem::path& file) : name_(file.string()) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(file, ec)) file_.reset(std::fopen(name_.c_str(), "rb"));
+LineSource::LineSource(const std::filesystem::path& file) : name_(file.string()), file_(InputFile::open(name_)) {
   if (!file_) throw std::runtime_error("cannot open " + name_);
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);  // we read in large chunks ourselves
   // A small file gets a buffer of its own size (the buffer is zeroed when
   // made); a file that turns out longer grows it as a long line does.
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  buf_.resize(ec || size >= kChunk ? kChunk : static_cast<std::size_t>(size) + 1);
+  const std::optional<std::uint64_t> size = file_->size();
+  buf_.resize(!size || *size >= kChunk ? kChunk : static_cast<std::size_t>(*size) + 1);
   eof_ = false;
 }
 
@@ -67,7 +60,7 @@ bool LineSource::refill() {
     begin_ = 0;
   }
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  const std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
+  const std::size_t n = file_->read(buf_.data() + end_, buf_.size() - end_, line_no_ + 1);
   end_ += n;
   if (n == 0) eof_ = true;
   return n > 0;
@@ -116,7 +109,7 @@ void LineSource::rewind() {
   }
   begin_ = 0;
   if (file_) {
-    std::rewind(file_.get());
+    file_->rewind();
     end_ = 0;
     eof_ = false;
   }
