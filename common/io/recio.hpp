@@ -232,8 +232,8 @@ struct ReadResult {
 // line feed. Over a std::istream (the console) a line is read only when it is
 // asked for, so a prompt and its answer alternate properly. Over a file the
 // text is read in large chunks and lines are views into the buffer; a read of
-// the file that fails stops the run, naming the file and the line reached
-// (see io/input_file.hpp).
+// the file or of the stream that fails stops the run, naming the file (or
+// standard input) and the line reached (see io/input_file.hpp).
 class LineSource {
  public:
   explicit LineSource(std::istream& in);
@@ -265,6 +265,7 @@ class LineSource {
  private:
   LineSource() = default;
   bool refill();
+  void stop_if_stream_failed() const;
 
   std::istream* in_ = nullptr;
   std::string name_;

@@ -1,4 +1,5 @@
 // LineSource: lines of the console, of a file or of a text in memory.
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <stdexcept>
 
 #include "io/recio.hpp"
+#include "io/stop.hpp"
 
 namespace recio {
 
@@ -51,6 +53,15 @@ LineSource::LineSource(LineSource&&) noexcept = default;
 LineSource& LineSource::operator=(LineSource&&) noexcept = default;
 LineSource::~LineSource() = default;
 
+// A stream that could not be read (the console's read failed) is no end of
+// the input: the run stops, with the system's reason when the read left one.
+void LineSource::stop_if_stream_failed() const {
+  if (!in_->bad()) return;
+  const int error = errno;
+  stop("error reading standard input, line " + std::to_string(line_no_ + 1) +
+       (error != 0 ? ": " + std::string(std::strerror(error)) : std::string()));
+}
+
 // Moves the unread bytes to the front and reads the next chunk behind them.
 bool LineSource::refill() {
   if (eof_ || !file_) return false;
@@ -68,7 +79,11 @@ bool LineSource::refill() {
 
 std::optional<std::string_view> LineSource::next() {
   if (in_) {
-    if (!std::getline(*in_, line_)) return std::nullopt;
+    errno = 0;
+    if (!std::getline(*in_, line_)) {
+      stop_if_stream_failed();
+      return std::nullopt;
+    }
     ++line_no_;
     return drop_cr(line_);
   }
@@ -94,7 +109,12 @@ std::optional<std::string_view> LineSource::next() {
 }
 
 bool LineSource::at_end() {
-  if (in_) return in_->peek() == std::istream::traits_type::eof();
+  if (in_) {
+    errno = 0;
+    const bool end = in_->peek() == std::istream::traits_type::eof();
+    stop_if_stream_failed();
+    return end;
+  }
   if (begin_ < end_) return false;
   return !refill();
 }

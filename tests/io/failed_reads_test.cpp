@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ios>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "gridfiles/grid_counts.hpp"
+#include "io/console.hpp"
 #include "io/input_file.hpp"
 #include "io/recio.hpp"
 #include "io/stop.hpp"
@@ -106,6 +110,36 @@ TEST(FailedReads, StopNamingTheFileTheLineAndTheReason) {
     EXPECT_GE(zal_fault_count("read"), c.failing_read) << c.what << ": the failing read was never made";
     fs::remove(file);
   }
+}
+
+// A console whose read fails after `text`: the stream's buffer throws, as
+// the standard library's file buffer does when read(2) fails.
+class FailingAfter : public std::streambuf {
+ public:
+  explicit FailingAfter(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read failed"); }
+
+ private:
+  std::string text_;
+};
+
+// The end of the console's input lets a pause go on; a failed read does not.
+TEST(FailedReads, AFailedReadOfTheConsoleIsNoEndOfInput) {
+  FailingAfter failing("y\n");
+  std::istream in(&failing);
+  std::ostringstream out;
+  recio::Console con(in, out);
+  con.pause("hit enter to continue");
+  EXPECT_EQ(stop_text([&] { con.pause("hit enter to continue"); }), "error reading standard input, line 2");
+
+  std::istringstream ended("y\n");
+  recio::Console con2(ended, out);
+  con2.pause("hit enter to continue");
+  EXPECT_EQ(stop_text([&] { con2.pause("hit enter to continue"); }), "");
 }
 
 }  // namespace
