@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 
 #include "io/flush_bytes.hpp"
+#include "io/placement.hpp"
 #include "io/stop.hpp"
 
 namespace recio {
@@ -18,66 +19,6 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 20;
 constexpr std::string_view kTemporarySuffix = ".zal-tmp";
-
-// The temporaries that exist now, for the signal handler: each slot holds a
-// name or null. Slots change only while the signals are held, and the handler
-// reads them with nothing but lock-free loads.
-constexpr std::size_t kTemporarySlots = 64;
-std::atomic<const char*> listed_temporaries[kTemporarySlots];
-static_assert(std::atomic<const char*>::is_always_lock_free);
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
-struct sigaction earlier_actions[std::size(kEndingSignals)];
-
-// SIGINT or SIGTERM: removes the temporaries, so that every final name keeps
-// its earlier file, then ends the run as the signal would have (the action
-// the signal had before, normally the default, taken again).
-void remove_temporaries_and_end(int signal) {
-  const int saved_errno = errno;  // for an earlier handler that lets the run go on
-  for (const auto& slot : listed_temporaries) {
-    if (const char* name = slot.load()) ::unlink(name);
-  }
-  const std::size_t k = signal == SIGINT ? 0 : 1;
-  ::sigaction(signal, &earlier_actions[k], nullptr);
-  ::raise(signal);
-  errno = saved_errno;
-}
-
-// Installs the handler once, for signals the run was not started ignoring.
-void handle_ending_signals() {
-  static const bool installed = [] {
-    struct sigaction action{};
-    action.sa_handler = remove_temporaries_and_end;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t k = 0; k < std::size(kEndingSignals); ++k) {
-      const int signal = kEndingSignals[k];
-      ::sigaction(signal, nullptr, &earlier_actions[k]);
-      const bool ignored = (earlier_actions[k].sa_flags & SA_SIGINFO) == 0 && earlier_actions[k].sa_handler == SIG_IGN;
-      if (!ignored) ::sigaction(signal, &action, nullptr);
-    }
-    return true;
-  }();
-  (void)installed;
-}
-
-// SIGINT and SIGTERM wait while a temporary is made, listed, put in place or
-// removed: the handler then never sees a file that is not listed yet, nor a
-// final name half copied.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kEndingSignals) sigaddset(&held, signal);
-    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 FileId id_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -121,69 +62,11 @@ bool writable(const std::filesystem::path& file) {
   return true;
 }
 
-// Gives a temporary the owner and group of the file it replaces, as far as
-// the run may: a user who may not give a file away may still give it one of
-// their own groups. True when both were kept.
-bool keep_owner(int fd, const struct stat& old) {
-  return ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-}
-
-bool write_all(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Rewrites the file `to` with the bytes of `from`, through `buffer`.
-bool copy_into(const std::string& from, const std::string& to, char* buffer) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = in < 0 ? -1 : ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool copied = in >= 0 && out >= 0;
-  while (copied) {
-    const ssize_t n = ::read(in, buffer, kBufferBytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      copied = n == 0;
-      break;
-    }
-    copied = write_all(out, buffer, static_cast<std::size_t>(n));
-  }
-  if (in >= 0) ::close(in);
-  if (out >= 0 && ::close(out) != 0) copied = false;
-  return copied;
-}
-
-// Puts a complete temporary in place of its target: renamed over it, or,
-// when the target has other hard links, copied into it so that every name
-// sees the new bytes (the temporary is then removed).
-bool put_in_place(const std::string& temporary, const std::string& target, char* buffer) {
-  struct stat st{};
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
-    return ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!copy_into(temporary, target, buffer)) return false;
-  ::unlink(temporary.c_str());
-  return true;
-}
-
 }  // namespace
 
-Channels::Temporary::Temporary(std::string path) : path_(std::move(path)), slot_(kTemporarySlots) {
-  handle_ending_signals();
-  for (std::size_t k = 0; k < kTemporarySlots; ++k) {
-    if (listed_temporaries[k].load() != nullptr) continue;
-    listed_temporaries[k].store(path_.c_str());
-    slot_ = k;
-    return;
-  }
-  stop("cannot write " + path_ + ": more than " + std::to_string(kTemporarySlots) + " outputs open at once");
-}
+Channels::Channels() : notices_(&std::cerr) {}
 
-Channels::Temporary::~Temporary() { listed_temporaries[slot_].store(nullptr); }
+Channels::Channels(std::ostream& notices) : notices_(&notices) {}
 
 Channels::~Channels() { close_all(RunEnd::stopped); }
 
@@ -214,12 +97,13 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
 
 // Opens the temporary that stands in for `f.name` until it is complete:
 // beside the file the name leads to, made afresh with nothing at its name
-// followed or kept, with the old file's mode, owner and group. Leaves `f.fp`
-// null when the file is to be written in place: the name is not that of a
-// regular file (an empty name or a folder then fails its open as before, a
-// device takes the records), an existing file cannot be written (its open
-// then fails as before), or no temporary can be made beside it (a folder that
-// takes no new file, a folder with files at the temporary's name).
+// followed or kept, open to its owner only until it has the old file's
+// owner, group and mode. Leaves `f.fd` unset when the file is to be written
+// in place: the name is not that of a regular file (an empty name or a folder
+// then fails its open as before, a device takes the records), an existing
+// file cannot be written (its open then fails as before), or no temporary can
+// be made beside it (a folder that takes no new file, a folder with files at
+// the temporary's name).
 void Channels::open_temporary(File& f) const {
   const std::optional<std::filesystem::path> target = followed(f.name);
   if (!target || !target->has_filename()) return;
@@ -240,20 +124,17 @@ void Channels::open_temporary(File& f) const {
     else
       ::unlink(path.c_str());
   }
-  auto temporary = std::make_unique<Temporary>(std::move(path));
-  const char* made = temporary->path().c_str();
-  const int fd = ::open(made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  auto temporary = std::make_unique<ListedForRemoval>(std::move(path));
+  const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  if (exists) {
-    keep_owner(fd, old);
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-  f.fp = ::fdopen(fd, "wb");
-  if (f.fp == nullptr) {
+  if (!take_owner_and_mode(fd, exists ? &old : nullptr)) {
+    const std::string why = std::strerror(errno);
     ::close(fd);
-    ::unlink(made);
-    return;
+    remove_or_name(temporary->path(), *notices_);
+    stop("cannot write " + f.name + ": its temporary " + temporary->path() + " could not be given the mode of " +
+         (exists ? "the file it replaces" : "a new file") + ": " + why);
   }
+  f.fd = fd;
   if (exists) f.replaced = id_of(old);
   f.target = target->string();
   f.temporary = std::move(temporary);
@@ -265,12 +146,11 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   File f;
   f.name = name;
   if (placement == Placement::when_complete) open_temporary(f);
-  if (f.fp == nullptr) f.fp = std::fopen(name.c_str(), "wb");
-  if (f.fp == nullptr) return false;
+  if (f.fd < 0) f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (f.fd < 0) return false;
   struct stat st{};
-  if (::fstat(::fileno(f.fp), &st) == 0) f.written = id_of(st);
+  if (::fstat(f.fd, &st) == 0) f.written = id_of(st);
   f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
-  std::setvbuf(f.fp, f.buffer.get(), _IOFBF, kBufferBytes);
   files_[channel] = std::move(f);
   return true;
 }
@@ -288,16 +168,34 @@ Channels::File& Channels::file_for(int channel) {
   return files_.at(channel);
 }
 
-void Channels::write(int channel, std::string_view record) {
-  File& f = file_for(channel);
-  std::fwrite(record.data(), 1, record.size(), f.fp);
-  std::fputc('\n', f.fp);
+// Writes out the buffered records. After a failed write the file is marked
+// failed and takes no more bytes: it cannot be complete.
+void Channels::flush(File& f) {
+  if (f.buffered > 0 && !f.failed) f.failed = !write_all(f.fd, f.buffer.get(), f.buffered);
+  f.buffered = 0;
 }
 
-void Channels::write_raw(int channel, std::string_view text) {
-  File& f = file_for(channel);
-  std::fwrite(text.data(), 1, text.size(), f.fp);
+// Adds `bytes` to the file's buffer, writing it out when they do not fit; a
+// text as large as the buffer is written straight from where it is.
+void Channels::append(File& f, std::string_view bytes) {
+  if (bytes.size() > kBufferBytes - f.buffered) {
+    flush(f);
+    if (bytes.size() >= kBufferBytes) {
+      if (!f.failed) f.failed = !write_all(f.fd, bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(f.buffer.get() + f.buffered, bytes.data(), bytes.size());
+  f.buffered += bytes.size();
 }
+
+void Channels::write(int channel, std::string_view record) {
+  File& f = file_for(channel);
+  append(f, record);
+  append(f, "\n");
+}
+
+void Channels::write_raw(int channel, std::string_view text) { append(file_for(channel), text); }
 
 void Channels::write_when_full(int channel, std::string& text) {
   if (text.size() < kFlushBytes) return;
@@ -305,23 +203,48 @@ void Channels::write_when_full(int channel, std::string& text) {
   text.clear();
 }
 
-// Flushes and closes the file. A temporary is put in place of the file it
+// Writes out and closes the file. A temporary is put in place of the file it
 // stands in for when `place` is set and every byte reached it, and is removed
-// otherwise. False when a file that was to be kept is not complete in place.
-bool Channels::finish(File& f, bool place) {
+// otherwise. False when a file that was to be kept is not complete in place;
+// `why` then says what failed beyond a write, when something did.
+bool Channels::finish(File& f, bool place, std::string& why) {
+  if (place || !f.temporary) flush(f);
   const SignalsHeld held;
-  const bool failed = std::ferror(f.fp) != 0;
-  const bool closed = std::fclose(f.fp) == 0;
-  f.fp = nullptr;
-  bool written = closed && !failed;
-  if (!f.temporary) return written;
-  if (written && place) written = put_in_place(f.temporary->path(), f.target, f.buffer.get());
-  if (!written || !place) ::unlink(f.temporary->path().c_str());
+  const bool closed = ::close(f.fd) == 0;
+  f.fd = -1;
+  bool written = closed && !f.failed;
+  if (!f.temporary) {
+    if (written) outputs_done_.emplace_back(f.written, f.name);
+    return written;
+  }
+  if (written && place) {
+    why = put_in_place(f.temporary->path(), f.target, {f.buffer.get(), kBufferBytes}, *notices_);
+    written = why.empty();
+    // The file now at the name: the temporary renamed, or the old file rewritten.
+    const std::optional<FileId> done = written ? regular_file_at(f.target, true) : std::nullopt;
+    if (done) outputs_done_.emplace_back(*done, f.name);
+  } else {
+    remove_or_name(f.temporary->path(), *notices_);
+  }
   f.temporary.reset();
   return written || !place;
 }
 
+// Stops the run before `name` is read when it is a file an output of this
+// run is writing or has written.
+void Channels::refuse_written(const std::string& name) const {
+  const std::optional<FileId> id = regular_file_at(name, true);
+  if (!id) return;
+  const auto writer = writer_of(name);
+  if (writer != files_.end())
+    stop("cannot read " + name + ": it is the same file as " + writer->second.name + ", which this run is writing");
+  for (const auto& [output, output_name] : outputs_done_)
+    if (output == *id)
+      stop("cannot read " + name + ": it is the same file as " + output_name + ", which this run has written");
+}
+
 bool Channels::open_read(int channel, const std::string& name) {
+  refuse_written(name);
   std::optional<LineSource> src = LineSource::open(name);
   if (!src) return false;
   inputs_[channel] = std::make_unique<Input>(std::move(*src));
@@ -330,6 +253,7 @@ bool Channels::open_read(int channel, const std::string& name) {
 }
 
 void Channels::note_input(const std::string& name) {
+  refuse_written(name);
   if (const std::optional<FileId> id = regular_file_at(name, true)) inputs_seen_.emplace_back(*id, name);
 }
 
@@ -355,22 +279,36 @@ void Channels::close(int channel) {
   if (it == files_.end()) return;
   File f = std::move(it->second);
   files_.erase(it);
-  if (!finish(f, true)) stop("error writing file " + f.name + ": the disk may be full or the file not writable");
+  std::string why;
+  if (finish(f, true, why)) return;
+  const std::string text = "error writing file " + f.name + ": the disk may be full or the file not writable";
+  if (why.empty()) stop(text);
+  stop_because(why, text);
 }
 
 void Channels::close_writer_of(const std::string& name) {
   const auto writer = writer_of(name);
   if (writer != files_.end()) close(writer->first);
+  // Read back on purpose: the file is an input now.
+  if (const std::optional<FileId> id = regular_file_at(name, true))
+    std::erase_if(outputs_done_, [&](const auto& output) { return output.first == *id; });
 }
 
 std::string Channels::close_all(RunEnd end) {
   std::string failed;
   for (auto& [channel, f] : files_) {
-    if (!finish(f, end == RunEnd::complete)) failed += (failed.empty() ? "" : ", ") + f.name;
+    std::string why;
+    if (finish(f, end == RunEnd::complete, why)) continue;
+    failed += (failed.empty() ? "" : ", ") + f.name;
+    if (!why.empty()) *notices_ << why << '\n';
   }
   files_.clear();
   inputs_.clear();
   return failed;
+}
+
+void Channels::own_working_folder() {
+  if (!folder_lock_) folder_lock_.emplace();
 }
 
 }  // namespace recio

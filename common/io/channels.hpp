@@ -2,18 +2,20 @@
 // Files by channel number. Output channels are opened by name or, when a record
 // is written to a channel that was never opened, go to "fort.N" in the working
 // folder, truncated by the first write of the run. An output that other
-// programs read is written under a temporary name beside it and renamed over
-// the old file only when it is closed complete, so a stop never leaves a
-// truncated file where a good one was; SIGINT and SIGTERM remove the
-// temporaries too. Records are appended to large buffers; nothing is flushed
-// per line. Input channels hold a file's lines and a free-format reader over
-// them.
+// programs read is written under a temporary name beside it and put in place
+// of the old file only when it is closed complete (io/placement.hpp), so a
+// stop never leaves a truncated file where a good one was; an ending signal
+// removes the temporaries too (io/ending_signals.hpp). Records are appended
+// to a large buffer of each file and written with plain system calls when it
+// is full; nothing is flushed per line. Input channels hold a file's lines
+// and a free-format reader over them.
 //
 // Every input and output of a run passes through here, so that no output ever
-// replaces an input or shares its file with another output: files are told
-// apart by device and inode, whatever names lead to them.
+// replaces an input or shares its file with another output, and no input is
+// read from a file an output of the run has written: files are told apart by
+// device and inode, whatever names lead to them.
 #include <cstdint>
-#include <cstdio>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/ending_signals.hpp"
+#include "io/folder_lock.hpp"
 #include "io/recio.hpp"
 
 namespace recio {
@@ -52,7 +56,10 @@ struct FileId {
 
 class Channels {
  public:
-  Channels() = default;
+  // A file left behind that should not be (a temporary that could not be
+  // removed) is named on `notices`: standard error unless given.
+  Channels();
+  explicit Channels(std::ostream& notices);
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
   ~Channels();
@@ -63,11 +70,12 @@ class Channels {
   // written in place. Stops the run, naming both files, when `name` is the
   // same file as an input read so far or as a file another channel is writing.
   //
-  // The temporary is made afresh, whatever stood at its name, and takes the
-  // mode, owner and group of the file it replaces (owner and group as far as
-  // the run may set them). When that file has other hard links, the complete
-  // temporary is copied into it at the close instead, so every name sees the
-  // new bytes.
+  // The temporary is made afresh, whatever stood at its name, open to its
+  // owner only, then takes the owner, group and mode of the file it replaces
+  // (owner and group as far as the run may set them), or for a new file the
+  // usual mode under the umask; a mode that cannot be set stops the run. When
+  // the file it replaces has other hard links, the complete temporary is
+  // copied into it at the close instead, so every name sees the new bytes.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
@@ -82,9 +90,12 @@ class Channels {
   void write_when_full(int channel, std::string& text);
 
   // Opens `name` for reading on `channel`. False when it cannot be opened.
+  // Stops the run when `name` is a file an output of this run is writing or
+  // has written.
   bool open_read(int channel, const std::string& name);
-  // Records `name` as an input of the run when it is read without a channel:
-  // no output may replace it.
+  // Records `name` as an input of the run when it is read without a channel,
+  // or before it is read: no output may replace it. Stops the run as
+  // open_read does.
   void note_input(const std::string& name);
   // True when `name` leads to a file read as an input of this run.
   bool is_input(const std::string& name) const;
@@ -97,43 +108,40 @@ class Channels {
   // could not be written in full (an earlier file of that name then stays).
   void close(int channel);
   // Closes the channel writing the file `name` (or the file a link named so
-  // leads to), if any, so that the complete file is in place for reading it.
+  // leads to), if any, so that the complete file is in place for reading it:
+  // a file the run writes in order to read it back.
   void close_writer_of(const std::string& name);
   // Closes every channel without stopping: used when the run ends, stop or not.
   // After a stop, outputs still open are removed rather than put in place.
   // Returns the names of files that could not be written in full.
   std::string close_all(RunEnd end = RunEnd::complete);
 
- private:
-  // A temporary's name, listed for the signal handler (which removes the
-  // listed files) while this object lives.
-  class Temporary {
-   public:
-    explicit Temporary(std::string path);
-    ~Temporary();
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-    const std::string& path() const { return path_; }
+  // Takes the working folder for this run (io/folder_lock.hpp) until this
+  // object goes, after its files are closed. Stops the run when another run
+  // holds it.
+  void own_working_folder();
 
-   private:
-    std::string path_;
-    std::size_t slot_;
-  };
+ private:
   struct File {
     std::string name;
-    std::FILE* fp = nullptr;
-    std::unique_ptr<char[]> buffer;
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;   // kBufferBytes: the records not yet written
+    std::size_t buffered = 0;
+    bool failed = false;              // a write failed: the file is not complete
     FileId written{};                 // the file the records go to: the temporary, or the file itself
     std::optional<FileId> replaced;   // the file the temporary stands in for, when there was one
     std::string target;               // the name the temporary is put in place under, links followed
-    std::unique_ptr<Temporary> temporary;  // null when written in place
+    std::unique_ptr<ListedForRemoval> temporary;  // null when written in place
   };
   File& file_for(int channel);
   void refuse_shared(const std::string& name) const;
   const std::string* input_named(std::optional<FileId> id) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
+  void refuse_written(const std::string& name) const;
   void open_temporary(File& f) const;
-  static bool finish(File& f, bool place);
+  static void append(File& f, std::string_view bytes);
+  static void flush(File& f);
+  bool finish(File& f, bool place, std::string& why);
 
   struct Input {
     explicit Input(LineSource s) : source(std::move(s)), reader(source) {}
@@ -141,9 +149,12 @@ class Channels {
     ListReader reader;
   };
 
+  std::optional<FolderLock> folder_lock_;  // let go after every file is closed
   std::map<int, File> files_;
   std::map<int, std::unique_ptr<Input>> inputs_;
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
+  std::vector<std::pair<FileId, std::string>> outputs_done_;  // every output closed in place, by file
+  std::ostream* notices_;
 };
 
 }  // namespace recio

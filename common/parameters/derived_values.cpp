@@ -84,12 +84,13 @@ void infiltration_potentials(Store& s) {
   }
 }
 
-void ddsflg_override(Store& s, recio::Console& con) {
+void ddsflg_override(Store& s, recio::Console& con, recio::Channels& ch) {
   ParamStore& p = s.par;
   if (p.ddsflg < 1) return;
   const char* name = "ddsflg_override.txt";
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;
+  ch.note_input(name);
   std::optional<recio::LineSource> src = recio::LineSource::open(name);
   std::int32_t value = p.ddsflg;
   recio::ReadResult r;

@@ -25,8 +25,10 @@ void monthly_interception_factors(Store& s, recio::Channels& ch);
 void interception_floor(Store& s);
 // Infiltration potentials pot and potfs of the classes with ak, akfs above 0.
 void infiltration_potentials(Store& s);
-// In an optimisation run, "ddsflg_override.txt" may replace ddsflg.
-void ddsflg_override(Store& s, recio::Console& con);
+// In an optimisation run, "ddsflg_override.txt" may replace ddsflg. It is
+// noted as an input of the run on `ch` first, so that it is never read from a
+// file the run has written.
+void ddsflg_override(Store& s, recio::Console& con, recio::Channels& ch);
 // sinlat, coslat, tanlat of every cell for the evaporation methods 2 and 4;
 // `file` names the parameter file in the reason of a stop.
 void latitude_tables(Store& s, recio::Console& con, std::string_view file);

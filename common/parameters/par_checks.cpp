@@ -368,7 +368,7 @@ void check_and_derive(ParFile& f) {
   check_recharge(f);
   report_zero_flz(f);
   infiltration_potentials(s);
-  ddsflg_override(s, f.con);
+  ddsflg_override(s, f.con, f.ch);
   latitude_tables(s, f.con, f.name);
 }
 

@@ -2,7 +2,9 @@
 // outputs under temporary names, links, owners, and files the run shares.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +15,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
+#include "support/harness.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -104,6 +108,24 @@ TEST(Channels, OpenFailureIsReportedNotHidden) {
   EXPECT_EQ(read_file("locked.r2c"), "kept\n");
 }
 
+TEST(Channels, ATemporaryThatCannotBeRemovedIsNamed) {
+  InTempDir tmp;
+  as_a_user([] {
+    fs::create_directory("sub");
+    std::ostringstream notices;
+    {
+      recio::Channels ch(notices);
+      ASSERT_TRUE(ch.open_write(41, "sub/out.r2c"));
+      ch.write(41, "half a file");
+      fs::permissions("sub", fs::perms::owner_read | fs::perms::owner_exec);  // takes no removal now
+      EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "");
+    }
+    fs::permissions("sub", fs::perms::owner_all);
+    EXPECT_EQ(notices.str(), "sub/out.r2c.zal-tmp could not be removed: Permission denied\n");
+    EXPECT_EQ(files_in("sub"), std::set<std::string>{"out.r2c.zal-tmp"});
+  });
+}
+
 TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
   struct Case {
     const char* how;
@@ -113,8 +135,9 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
   const Case cases[] = {
       {"close", [](recio::Channels& ch) { ch.close(41); }, "new\n"},
       {"complete run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::complete), ""); }, "new\n"},
-      {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); }, "old\n"},
-      {"abandoned channels", [](recio::Channels&) {}, "old\n"},
+      {"stopped run", [](recio::Channels& ch) { EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), ""); },
+       "an older and longer file\n"},
+      {"abandoned channels", [](recio::Channels&) {}, "an older and longer file\n"},
   };
   // A second hard link to the old file sees the new bytes too: they are put
   // into the file itself.
@@ -122,7 +145,8 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
     for (const Case& c : cases) {
       SCOPED_TRACE(linked ? "with a second hard link" : "with one name");
       InTempDir tmp;
-      write_text("new_shd.r2c", "old\n");
+      // Longer than the new file: nothing of it may stay behind the new bytes.
+      write_text("new_shd.r2c", "an older and longer file\n");
       std::set<std::string> names{"new_shd.r2c"};
       if (linked) {
         fs::create_hard_link("new_shd.r2c", "kept.r2c");
@@ -132,7 +156,7 @@ TEST(Channels, OutputsReplaceTheOldFileOnlyWhenClosedComplete) {
         recio::Channels ch;
         ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
         ch.write(41, "new");
-        EXPECT_EQ(read_file("new_shd.r2c"), "old\n") << c.how;
+        EXPECT_EQ(read_file("new_shd.r2c"), "an older and longer file\n") << c.how;
         c.end(ch);
       }
       for (const std::string& name : names) EXPECT_EQ(read_file(name), c.left) << c.how << ": " << name;
@@ -180,12 +204,33 @@ TEST(Channels, OutputsStayInTheirFolderAndBehindTheirLink) {
   EXPECT_EQ(files_in("basin/real"), std::set<std::string>{"out.r2c"});
 }
 
-TEST(Channels, AReplacedOutputKeepsItsOwnerAndGroup) {
+// Each relative link is followed from its own folder: a -> sub/b -> c leads
+// to sub/c, not to a stray c beside a.
+TEST(Channels, AChainOfRelativeLinksIsFollowedFromEachLinksFolder) {
+  InTempDir tmp;
+  fs::create_directory("sub");
+  write_text("sub/c", "old\n");
+  fs::create_symlink("sub/b", "a");
+  fs::create_symlink("c", "sub/b");
+  recio::Channels ch;
+  ASSERT_TRUE(ch.open_write(41, "a"));
+  ch.write(41, "new");
+  ch.close(41);
+  EXPECT_EQ(read_file("sub/c"), "new\n");
+  EXPECT_EQ(files_in(tmp.path()), (std::set<std::string>{"a", "sub"}));
+  EXPECT_EQ(files_in("sub"), (std::set<std::string>{"b", "c"}));
+  EXPECT_TRUE(fs::is_symlink("a") && fs::is_symlink("sub/b"));
+}
+
+TEST(Channels, AReplacedOutputKeepsItsOwnerGroupAndMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  constexpr gid_t kThirdGroup = 65533;  // not the user's: owner and group must not trade places
   InTempDir tmp;
   write_text("new_shd.r2c", "old\n");
-  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kOtherGroup), 0);
-  fs::permissions("new_shd.r2c", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kThirdGroup), 0);
+  // setuid, setgid and sticky with the permissions: a change of owner clears
+  // the first two, so they must be set after it.
+  ASSERT_EQ(::chmod("new_shd.r2c", 07640), 0);
   recio::Channels ch;
   ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
   ch.write(41, "new");
@@ -194,8 +239,40 @@ TEST(Channels, AReplacedOutputKeepsItsOwnerAndGroup) {
   ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
   EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
   EXPECT_EQ(st.st_uid, kOtherUser);
-  EXPECT_EQ(st.st_gid, kOtherGroup);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_gid, kThirdGroup);
+  EXPECT_EQ(st.st_mode & 07777, 07640u);
+}
+
+// A temporary that cannot be given the mode of the file it replaces would be
+// put in place more open than that file: the run stops at its open and
+// removes it. Root without the right to change the mode of a file it does
+// not own meets this once the temporary is given to the old file's owner.
+TEST(Channels, ATemporaryWhoseModeCannotBeSetStopsTheRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a temporary to another user";
+  InTempDir tmp;
+  write_text("new_shd.r2c", "old\n");
+  ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod("new_shd.r2c", 0640), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
+    caps[0].effective &= ~(1u << CAP_FOWNER);
+    if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(2);
+    recio::Channels ch;
+    EXPECT_EQ(testing_zal::stop_text([&] { ch.open_write(41, "new_shd.r2c"); }),
+              "cannot write new_shd.r2c: its temporary new_shd.r2c.zal-tmp could not be given the mode of the file "
+              "it replaces: Operation not permitted");
+    EXPECT_FALSE(ch.is_open(41));
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(read_file("new_shd.r2c"), "old\n");
+  EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"});
 }
 
 TEST(Channels, WhateverStandsAtTheTemporaryNameIsNeitherFollowedNorKept) {
@@ -313,6 +390,39 @@ TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
     EXPECT_FALSE(ch.is_open(37)) << c.what;
     EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "") << c.what;
     EXPECT_EQ(folder_state(), before) << c.what;
+  }
+}
+
+// An input is never read from a file that an output of the run is writing or
+// has put in place, whatever name leads to it.
+TEST(Channels, AnInputIsNotReadFromAFileTheRunWrites) {
+  struct Case {
+    const char* what;
+    bool close_a;  // a is closed, and so put in place, before b is read
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"a file being written", false, "cannot read b: it is the same file as a, which this run is writing"},
+      {"a file written and put in place", true, "cannot read b: it is the same file as a, which this run has written"},
+  };
+  for (const Case& c : cases) {
+    for (const bool hard : {false, true}) {
+      SCOPED_TRACE(hard ? "b a hard link to a" : "b a symbolic link to a");
+      InTempDir tmp;
+      write_text("a", "old\n");
+      if (hard)
+        fs::create_hard_link("a", "b");
+      else
+        fs::create_symlink("a", "b");
+      recio::Channels ch;
+      ASSERT_TRUE(ch.open_write(36, "a"));
+      ch.write(36, "new");
+      if (c.close_a) ch.close(36);
+      const auto before = folder_state();
+      EXPECT_EQ(testing_zal::stop_text([&] { ch.open_read(31, "b"); }), c.stop) << c.what;
+      EXPECT_FALSE(ch.is_open_for_reading(31)) << c.what;
+      EXPECT_EQ(folder_state(), before) << c.what;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "support/run_zal.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,19 +90,31 @@ struct HeldInput {
   HeldInput& operator=(const HeldInput&) = delete;
 };
 
-// Sends RunSpec::signal to the run once `out` shows its text. False when the
-// run ends first or the text does not come within a minute.
-bool signal_when_shown(pid_t pid, const fs::path& out, const RunSpec& spec, int& wstatus) {
+// Once `out` shows RunSpec::signal_when, sends RunSpec::signal to the run,
+// or calls RunSpec::when_shown and gives the run RunSpec::input_after. False
+// when the run ends first or the text does not come within a minute.
+bool act_when_shown(pid_t pid, const fs::path& dir, const fs::path& out, const RunSpec& spec, HeldInput& input,
+                    int& wstatus) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {
     if (::waitpid(pid, &wstatus, WNOHANG) == pid) return false;
     std::ostringstream shown;
     shown << std::ifstream(out, std::ios::binary).rdbuf();  // nothing while the run has not made the file yet
-    if (shown.str().find(spec.signal_when) != std::string::npos) {
+    if (shown.str().find(spec.signal_when) == std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (spec.signal != 0) {
       ::kill(pid, spec.signal);
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    spec.when_shown(dir.string());
+    for (std::size_t at = 0; at < spec.input_after.size();) {
+      const ssize_t n = ::write(input.write_end, spec.input_after.data() + at, spec.input_after.size() - at);
+      if (n <= 0) break;  // the run has stopped reading
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
   }
   return true;
 }
@@ -131,7 +145,7 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
   std::vector<std::string> env_s = run_environment(spec);
   const std::vector<char*> envp = pointers_to(env_s);
   std::optional<HeldInput> held;
-  if (spec.signal != 0) held.emplace(spec.input);
+  if (spec.signal != 0 || spec.when_shown) held.emplace(spec.input);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -143,6 +157,9 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
+    for (const int signal : spec.ignored_signals) std::signal(signal, SIG_IGN);
+    const rlimit no_core{0, 0};  // a run ended by SIGQUIT or SIGXFSZ leaves no core file
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (spec.file_size_limit > 0) {
       // A write past the limit then fails with EFBIG instead of ending the process.
       std::signal(SIGXFSZ, SIG_IGN);
@@ -159,7 +176,7 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
   int wstatus = 0;
   bool running = true;
   if (held) {
-    running = signal_when_shown(pid, out, spec, wstatus);
+    running = act_when_shown(pid, dir, out, spec, *held, wstatus);
     held.reset();  // the end of input, should the signal not end the run
   }
   while (running && ::waitpid(pid, &wstatus, 0) < 0) {
@@ -176,17 +193,34 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
 
 }  // namespace
 
+bool small_disks_available() {
+  static const bool available = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return available;
+}
+
 RunResult run_zal(const RunSpec& spec) {
   const fs::path root = make_temp_dir();
-  const fs::path dir = root / "work";
-  fs::create_directory(dir);
+  const fs::path dir = spec.folder.empty() ? root / "work" : fs::path(spec.folder);
+  if (spec.folder.empty()) fs::create_directory(dir);
+  if (spec.disk_bytes > 0) {
+    const std::string size = "size=" + std::to_string(spec.disk_bytes);
+    if (!small_disks_available() || ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) != 0)
+      throw std::runtime_error("no small disk can be mounted at " + dir.string());
+  }
   if (!spec.fixture.empty()) {
     const fs::path from = fs::path(spec.fixture).is_absolute() ? fs::path(spec.fixture) : fs::path(ZAL_FIXTURES) / spec.fixture;
-    fs::copy(from, dir, fs::copy_options::recursive);
+    fs::copy(from, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   for (const auto& [name, content] : spec.files) write_file(dir / name, content);
-  for (const auto& [name, target] : spec.symlinks) fs::create_symlink(target, dir / name);
-  for (const auto& [name, existing] : spec.hard_links) fs::create_hard_link(dir / existing, dir / name);
+  for (const auto& [name, target] : spec.symlinks) {
+    fs::remove(dir / name);
+    fs::create_symlink(target, dir / name);
+  }
+  for (const auto& [name, existing] : spec.hard_links) {
+    fs::remove(dir / name);
+    fs::create_hard_link(dir / existing, dir / name);
+  }
   write_file(root / "stdin", spec.input);
 
   RunResult r = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec);
@@ -195,6 +229,7 @@ RunResult run_zal(const RunSpec& spec) {
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     if (e.is_regular_file()) r.files[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
   }
+  if (spec.disk_bytes > 0) ::umount2(dir.c_str(), MNT_DETACH);
   if (std::getenv("ZAL_KEEP_RUNS") == nullptr) fs::remove_all(root);
   return r;
 }

@@ -3,6 +3,7 @@
 // scripted standard input, and returns the exit status, the console text and
 // every file the folder holds afterwards.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,13 +18,21 @@ struct RunSpec {
   std::size_t file_size_limit = 0;             // bytes any file may grow to, as on a full disk; 0 for none
   std::size_t address_space_limit = 0;         // bytes of memory the run may map; 0 for none
   std::map<std::string, std::string> symlinks{};  // symbolic links to make: name -> target
-  std::map<std::string, std::string> hard_links{};  // hard links to make: new name -> existing file
-  std::map<std::string, std::string> env{};         // environment variables set (or replaced) for the run
+  std::map<std::string, std::string> env{};       // environment variables set (or replaced) for the run
   // A signal sent to the run once its standard output shows `signal_when`;
   // 0 for none. Standard input then stays open after `input` until the
   // signal is sent, so the run waits at its next pause or question.
   int signal = 0;
   std::string signal_when{};
+  std::map<std::string, std::string> hard_links{};  // hard links to make: name -> existing file
+  std::vector<int> ignored_signals{};               // signals the run is started with ignored (as by nohup)
+  // With `signal_when` and no signal: called with the working folder once
+  // standard output shows `signal_when`; standard input then goes on with
+  // `input_after` and ends.
+  std::function<void(const std::string& folder)> when_shown{};
+  std::string input_after{};
+  std::string folder{};        // an existing folder to run in, kept afterwards; "" for a fresh one
+  std::size_t disk_bytes = 0;  // the fresh folder is a file system (tmpfs) of this size, as a small disk
 };
 
 struct RunResult {
@@ -39,7 +48,12 @@ struct RunResult {
   std::vector<std::string> lines() const;
 };
 
+// Fixture files, files, symbolic and hard links replace files of their names.
 RunResult run_zal(const RunSpec& spec);
+
+// True when a run may have a small disk of its own (RunSpec::disk_bytes):
+// as root, in a mount namespace of this test process.
+bool small_disks_available();
 
 // The text with its creation-date lines (":CreationDate", ":Created")
 // masked: they differ from run to run.

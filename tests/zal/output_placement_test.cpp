@@ -4,16 +4,26 @@
 // reports stay. A normal ending puts every output in place. No output replaces
 // an input or shares its file with another output, and SIGINT or SIGTERM end
 // the run leaving every final name as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
+using testing_zal::mask_dates;
 using testing_zal::read_file;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
@@ -84,6 +94,59 @@ TEST(OutputPlacement, AStopWhileTheWatershedFileIsWrittenKeepsTheEarlierOne) {
   }
 }
 
+// A watershed file with a second name is rewritten in place at its close;
+// a disk that fills then must leave the earlier file whole under both names.
+// The disk is a small one of the run's own, filled at the question on
+// negative slopes, while the whole watershed file still waits in memory, to
+// leave 30 pages: room for the file's temporary (21 pages), not for a copy of
+// it as well.
+TEST(OutputPlacement, AFullDiskDuringTheCopyIntoAHardLinkedFileKeepsItWhole) {
+  if (!testing_zal::small_disks_available()) GTEST_SKIP() << "a small disk needs root and a mount namespace";
+  static constexpr std::size_t kLeft = 30 * 4096;
+  const auto fill_the_disk = [](const std::string& folder) {
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    const std::size_t free = disk.f_bavail * disk.f_frsize;
+    ASSERT_GT(free, kLeft);
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::posix_fallocate(fd, 0, static_cast<off_t>(free - kLeft)), 0);
+    ::close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::string earlier;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a shorter earlier file: no room for the new bytes", "an earlier watershed file\n",
+       "no room could be secured for the new bytes of new_shd.r2c: No space left on device; its earlier bytes are "
+       "back in place"},
+      {"a longer earlier file: no room to keep its bytes", repeated("an earlier watershed file\n", 40000),
+       "the earlier bytes of new_shd.r2c could not be kept in new_shd.r2c.zal-kept: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    RunSpec spec{.fixture = kDemo,
+                 .input = repeated("\n", 20),
+                 .signal_when = "and accept responsibility  y/n",
+                 .hard_links = {{"kept.r2c", "new_shd.r2c"}},
+                 .when_shown = fill_the_disk,
+                 .input_after = "y\n",
+                 .disk_bytes = 8 << 20};
+    spec.files["demo.map"] = map_with_a_negative_slope();
+    spec.files["new_shd.r2c"] = c.earlier;
+    auto r = run_zal(spec);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.why + "\nerror writing file new_shd.r2c: the disk may be full or the file not writable\n")
+        << c.what;
+    EXPECT_TRUE(r.file("new_shd.r2c") == c.earlier && r.file("kept.r2c") == c.earlier) << c.what;
+    r.files.erase("filler");
+    const std::set<std::string> expected{"demo.map",       "zal_responses.txt", "new_shd.r2c",  "kept.r2c",
+                                         "new_format.shd", "old_format.shd",    "zal_info.txt", "fort.39"};
+    EXPECT_EQ(names_of(r), expected) << c.what;
+  }
+}
+
 TEST(OutputPlacement, NormalEndingsPutEveryOutputInPlace) {
   struct Case {
     std::string fixture;
@@ -138,7 +201,7 @@ TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
     std::string kept;  // a file that must keep its bytes, through any link
     std::string bytes;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"the map named as a listing",
        {.fixture = kDemo,
         .files = {{"new_format.shd", map}, {"zal_responses.txt", responses_with("map_file_name", "new_format.shd")}}},
@@ -179,7 +242,34 @@ TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
        "cannot write old_format.shd: it is the same file as new_format.shd, which this run is writing",
        "new_format.shd",
        "an earlier listing\n"},
+      // Made by the run before the raster is read, the file behind the link is
+      // never read as the raster.
+      {"the elevation raster a link to a file the run writes first",
+       {.fixture = nca_dem, .symlinks = {{"dem.r2s", "nca.xyz"}}},
+       "cannot read dem.r2s: it is the same file as nca.xyz, which this run has written",
+       "nca.r2s",
+       read_file(nca_dem + "/nca.r2s")},
   };
+  // Inputs read late in the run under fixed names are known as inputs before
+  // the listings, the first outputs, are opened: a listing on one stops at its
+  // open, whether a symbolic link (spelled with "./" here) or a hard link
+  // leads to it.
+  struct LateInput {
+    const char* name;
+    std::string fixture;
+    std::map<std::string, std::string> files;
+  };
+  const LateInput late_inputs[] = {{"nca.r2s", nca_dem, {}},
+                                   {"dem.r2s", nca_dem, {}},
+                                   {"class_combine.csv", kDemo, {{"class_combine.csv", classes}}}};
+  for (const LateInput& input : late_inputs) {
+    const std::string bytes = input.files.empty() ? read_file(input.fixture + "/" + input.name) : classes;
+    const std::string stop = std::string(": it is the same file as ") + input.name + ", an input of this run";
+    cases.push_back({input.name, {.fixture = input.fixture, .files = input.files, .symlinks = {{"new_format.shd", std::string("./") + input.name}}},
+                     "cannot write new_format.shd" + stop, input.name, bytes});
+    cases.push_back({input.name, {.fixture = input.fixture, .files = input.files, .hard_links = {{"old_format.shd", input.name}}},
+                     "cannot write old_format.shd" + stop, input.name, bytes});
+  }
   for (const Case& c : cases) {
     const auto r = run_zal(c.spec);
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
@@ -203,39 +293,114 @@ TEST(OutputPlacement, AMapNamedLikeAStaleOutputIsNotDeleted) {
   }
 }
 
-TEST(OutputPlacement, SIGINTAndSIGTERMRemoveTheTemporariesAndEndTheRun) {
+TEST(OutputPlacement, EveryEndingSignalRemovesTheTemporariesAndEndsTheRun) {
   const auto good = run_zal({.fixture = kDemo});
   ASSERT_EQ(good.status, 0) << good.err;
   struct Case {
-    const char* what;
+    std::string what;
     RunSpec spec;
     std::set<std::string> files;  // the files the run leaves
   };
-  const Case cases[] = {
-      // The listings are open at the pause after the map header (the third).
-      {"SIGINT at a pause",
-       {.fixture = kDemo,
-        .files = {{"new_format.shd", good.file("new_format.shd")}},
-        .input = "\n\n",
-        .signal = SIGINT,
-        .signal_when = "Is this correct?"},
-       {"demo.map", "zal_responses.txt", "new_format.shd", "zal_info.txt"}},
-      // The watershed file is open at the question; blank lines answer nothing.
-      {"SIGTERM while the watershed file is written",
-       {.fixture = kDemo,
-        .files = {{"demo.map", map_with_a_negative_slope()}, {"new_shd.r2c", good.file("new_shd.r2c")}},
-        .input = repeated("\n", 20),
-        .signal = SIGTERM,
-        .signal_when = "and accept responsibility  y/n"},
-       {"demo.map", "zal_responses.txt", "new_shd.r2c", "new_format.shd", "old_format.shd", "zal_info.txt",
-        "fort.39"}},
-  };
+  std::vector<Case> cases;
+  // The listings are open at the pause after the map header (the third); the
+  // earlier listing has a second name, which must see it whole too.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+    cases.push_back({std::string(strsignal(signal)) + " at a pause",
+                     {.fixture = kDemo,
+                      .files = {{"new_format.shd", good.file("new_format.shd")}},
+                      .input = "\n\n",
+                      .signal = signal,
+                      .signal_when = "Is this correct?",
+                      .hard_links = {{"earlier.shd", "new_format.shd"}}},
+                     {"demo.map", "zal_responses.txt", "new_format.shd", "earlier.shd", "zal_info.txt"}});
+  }
+  // The watershed file is open at the question; blank lines answer nothing.
+  cases.push_back({"SIGTERM while the watershed file is written",
+                   {.fixture = kDemo,
+                    .files = {{"demo.map", map_with_a_negative_slope()}, {"new_shd.r2c", good.file("new_shd.r2c")}},
+                    .input = repeated("\n", 20),
+                    .signal = SIGTERM,
+                    .signal_when = "and accept responsibility  y/n"},
+                   {"demo.map", "zal_responses.txt", "new_shd.r2c", "new_format.shd", "old_format.shd", "zal_info.txt",
+                    "fort.39"}});
   for (const Case& c : cases) {
     const auto r = run_zal(c.spec);
     EXPECT_EQ(r.signal, c.spec.signal) << c.what << "\n" << r.out;
     EXPECT_EQ(names_of(r), c.files) << c.what;
     for (const auto& [name, bytes] : c.spec.files) EXPECT_TRUE(r.file(name) == bytes) << c.what << ": " << name;
+    for (const auto& [name, to] : c.spec.hard_links) EXPECT_TRUE(r.file(name) == r.file(to)) << c.what << ": " << name;
   }
+}
+
+// Every file of a folder with its inode and bytes: a file removed and made
+// again shows as changed even with the same bytes.
+std::map<std::string, std::pair<ino_t, std::string>> folder_state(const std::string& folder) {
+  std::map<std::string, std::pair<ino_t, std::string>> state;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    state[e.path().filename().string()] = {st.st_ino, read_file(e.path().string())};
+  }
+  return state;
+}
+
+TEST(OutputPlacement, OneRunAtATimeWritesInAFolder) {
+  const auto good = run_zal({.fixture = kDemo});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const auto same_outputs = [&](const RunResult& r) {
+    EXPECT_EQ(names_of(r), names_of(good));
+    for (const auto& [name, bytes] : good.files) EXPECT_TRUE(mask_dates(r.file(name)) == mask_dates(bytes)) << name;
+  };
+
+  // A second run while the first waits at a pause, its listings open under
+  // their temporary names: it stops at once and touches nothing.
+  RunResult second;
+  std::string stop;
+  const auto first = run_zal({.fixture = kDemo,
+                              .input = "\n\n",
+                              .signal_when = "Is this correct?",
+                              .when_shown = [&](const std::string& folder) {
+                                const auto before = folder_state(folder);
+                                second = run_zal({.folder = folder});
+                                EXPECT_EQ(folder_state(folder), before);
+                                EXPECT_TRUE(before.count("new_format.shd.zal-tmp"));
+                                stop = "another run is writing in the folder " +
+                                       std::filesystem::canonical(folder).string() +
+                                       ": one run at a time may work there; wait for it to end";
+                              }});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, stop + "\n");
+  EXPECT_EQ(second.out, stop + "\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  same_outputs(first);
+
+  // A run killed at that pause leaves its temporaries; the next run in the
+  // folder clears them and ends normally.
+  testing_zal::InTempDir folder;
+  const auto killed = run_zal({.fixture = kDemo,
+                               .input = "\n\n",
+                               .signal = SIGKILL,
+                               .signal_when = "Is this correct?",
+                               .folder = folder.path().string()});
+  EXPECT_EQ(killed.signal, SIGKILL);
+  EXPECT_TRUE(leaves_a_temporary(killed));
+  const auto next = run_zal({.folder = folder.path().string()});
+  EXPECT_EQ(next.status, 0) << next.err;
+  same_outputs(next);
+}
+
+// A signal the run was started with ignored (as by nohup, or for a job in the
+// background) is meant for others: the run goes on and puts every output in
+// place.
+TEST(OutputPlacement, ASignalTheRunWasStartedIgnoringLeavesItsOutputsAlone) {
+  const auto good = run_zal({.fixture = kDemo});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const auto r = run_zal(
+      {.fixture = kDemo, .input = "\n\n", .signal = SIGINT, .signal_when = "Is this correct?", .ignored_signals = {SIGINT}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines().back(), " Normal ending");
+  EXPECT_EQ(names_of(r), names_of(good));
+  for (const auto& [name, bytes] : good.files) EXPECT_TRUE(mask_dates(r.file(name)) == mask_dates(bytes)) << name;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace zal {
 int run_program(std::istream& in, std::ostream& out, std::ostream& err,
                 std::optional<std::string_view> arg, RunSteps steps) {
   Console con(in, out);
-  Channels ch;
+  Channels ch(err);
   Store store;
   RunValues values;
   Run run{store, values, con, ch};
@@ -20,6 +20,8 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
   std::string reason;
   int status = 1;
   try {
+    // Before anything is opened, written or removed in the folder.
+    ch.own_working_folder();
     steps(run, arg);
     text = "run ended without its closing stop";
   } catch (const recio::StopRun& s) {

@@ -40,6 +40,12 @@ constexpr std::string_view kNotes[] = {
     "",
 };
 
+// Inputs that later steps read under fixed names. Each that exists is known
+// as an input from the start, so that no output of the run replaces it before
+// it is read.
+constexpr const char* kInputsReadLate[] = {"nca.r2s", "dem.r2s", "class_combine.csv", "class_combine.txt",
+                                           "ddsflg_override.txt"};
+
 void say_lines(Console& con, std::span<const std::string_view> lines) {
   for (std::string_view l : lines) {
     if (l.empty())
@@ -53,6 +59,7 @@ void say_lines(Console& con, std::span<const std::string_view> lines) {
 
 void start_up(Run& run, std::optional<std::string_view> arg) {
   Store& s = run.s;
+  for (const char* input : kInputsReadLate) run.ch.note_input(input);
   s.program_name = "zal";
   allocate_area12(s);
 

@@ -1,0 +1,54 @@
+#pragma once
+// The signals that end a run: SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal
+// closed), SIGQUIT, SIGPIPE (standard output is a pipe nobody reads any more)
+// and SIGXFSZ (a file grew past the size limit). One handler serves them all:
+// it removes every file listed here (the temporaries of unfinished outputs,
+// the kept copy of a file being rewritten), so that each final name keeps its
+// earlier file, then ends the run by the same signal, so that the exit status
+// still says what ended it. A signal the run was started with ignored (nohup
+// ignores SIGHUP) stays ignored: no handler is installed for it.
+//
+// The handler does only what a handler may: it unlinks the names of a fixed
+// table and takes the signal's earlier action again. The table changes only
+// while the signals are held back (SignalsHeld), and a listed file is made,
+// put in place and removed while they are held, so the handler never sees a
+// name that is not listed yet, nor a final name half copied.
+#include <signal.h>
+
+#include <cstddef>
+#include <string>
+
+namespace recio {
+
+// Lists `path` for the handler while this object lives. The first list
+// installs the handler. Stops the run when the table is full; the last place
+// is kept for the one kept copy of a file being rewritten, which is listed
+// when a file is put in place and must not stop the run there.
+class ListedForRemoval {
+ public:
+  enum class Kind { temporary, kept_copy };
+  explicit ListedForRemoval(std::string path, Kind kind = Kind::temporary);
+  ~ListedForRemoval();
+  ListedForRemoval(const ListedForRemoval&) = delete;
+  ListedForRemoval& operator=(const ListedForRemoval&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::size_t slot_;
+};
+
+// Holds the ending signals back in this thread while it lives; one that comes
+// meanwhile is handled once they are let through again.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+}  // namespace recio

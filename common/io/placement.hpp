@@ -1,0 +1,55 @@
+#pragma once
+// How a finished output takes the place of the file at its name.
+//
+// An output is written to a temporary beside its final name and renamed over
+// the earlier file once complete, so that every reader sees the old file or
+// the new one, never a part. A final file with other hard links cannot be
+// replaced so: renaming would cut it off from its other names. Its bytes are
+// rewritten in place instead, as careful editors do: the old bytes are first
+// kept in a copy beside it (made afresh, like a temporary), the room for the
+// new bytes is secured, the new bytes are written over the old ones (never
+// truncating first) and the file is cut to its new size last. Any failure on
+// the way writes the old bytes back from the kept copy, so the old file is
+// whole under every name; only when that fails too is the kept copy left,
+// and named. Every step runs with the ending signals held back.
+//
+// Files are written, read, renamed and removed through the plain system
+// calls, not through stdio, so that each call and its failure is our own.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace recio {
+
+// The mode of a new output: 0666 under the umask the run was started with.
+mode_t new_file_mode();
+
+// Gives the temporary `fd` the owner and group of the file it replaces
+// (`old`; as far as the run may set them: a user who may not give a file away
+// may still give it one of their own groups), then its mode, the setuid,
+// setgid and sticky bits included (after the owner: a change of owner clears
+// them). A temporary for a new file (`old` null) gets new_file_mode(). False,
+// with errno set, when the mode could not be set.
+bool take_owner_and_mode(int fd, const struct stat* old);
+
+// Writes all `size` bytes to `fd`; an interrupted write is retried. False
+// when a write fails.
+bool write_all(int fd, const char* bytes, std::size_t size);
+
+// Puts the complete file `temporary` in place of `target` (a name with no
+// symbolic link left to follow), through `buffer`; the temporary is gone
+// afterwards. Returns "" when done, otherwise why not: `target` then holds
+// its earlier bytes under every name, unless the reason says where they are
+// kept. A file that cannot be removed is named on `notices`.
+std::string put_in_place(const std::string& temporary, const std::string& target, std::span<char> buffer,
+                         std::ostream& notices);
+
+// Removes the file `path`; when it stands and cannot be removed, says so on
+// `notices`.
+void remove_or_name(const std::string& path, std::ostream& notices);
+
+}  // namespace recio

@@ -1,0 +1,134 @@
+// Putting a finished output in place of a file with other hard links: the
+// old bytes stay whole under every name until the new ones are in, whatever
+// fails and whatever signal comes meanwhile.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "io/placement.hpp"
+#include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testing_zal::InTempDir;
+using testing_zal::read_file;
+using testing_zal::write_text;
+namespace fs = std::filesystem;
+
+std::set<std::string> files_here() {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+  return names;
+}
+
+// out.r2c holding `old`, with a second name, other.r2c.
+void linked_output(const std::string& old) {
+  write_text("out.r2c", old);
+  fs::create_hard_link("out.r2c", "other.r2c");
+}
+
+TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
+  struct Case {
+    const char* what;
+    void (*make)();
+    std::string why;
+    std::set<std::string> left;  // besides out.r2c and other.r2c
+  };
+  const Case cases[] = {
+      // The file grows to the temporary's size before the read fails: the
+      // earlier bytes are written back and the file is cut to them again.
+      {"the temporary cannot be read",
+       [] { fs::create_directory("out.r2c.zal-tmp"); },
+       "the new bytes could not be copied into out.r2c: Is a directory; its earlier bytes are back in place",
+       {"out.r2c.zal-tmp"}},
+      // It may hold the only whole copy of an earlier file: it stays as it is.
+      {"a kept copy of an earlier run in the way",
+       [] {
+         write_text("out.r2c.zal-tmp", "new\n");
+         write_text("out.r2c.zal-kept", "kept by an earlier run\n");
+       },
+       "out.r2c.zal-kept is in the way of the copy of the earlier bytes of out.r2c: it may hold them from a copy "
+       "that did not end; move it away and run again",
+       {"out.r2c.zal-kept"}},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    linked_output("old\n");
+    c.make();
+    std::vector<char> buffer(1 << 16);
+    std::ostringstream notices;
+    EXPECT_EQ(recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices), c.why) << c.what;
+    EXPECT_EQ(read_file("out.r2c"), "old\n") << c.what;
+    EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c")) << c.what;
+    std::set<std::string> left{"out.r2c", "other.r2c"};
+    left.insert(c.left.begin(), c.left.end());
+    EXPECT_EQ(files_here(), left) << c.what;
+    if (c.left.count("out.r2c.zal-kept")) {
+      EXPECT_EQ(read_file("out.r2c.zal-kept"), "kept by an earlier run\n");
+    }
+  }
+}
+
+// The new bytes come through a pipe at the temporary's name, so that the copy
+// waits halfway for the rest while an ending signal is sent. The signal must
+// wait for the end of the copy: the file then holds the whole new file under
+// both names, and the process ends by that signal.
+TEST(Placement, AnEndingSignalDuringTheCopyIntoAHardLinkedFileWaitsForItsEnd) {
+  const std::string first(4096, 'n'), rest(4096, 'm');
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal));
+    InTempDir tmp;
+    linked_output(std::string(1 << 16, 'o'));
+    ASSERT_EQ(::mkfifo("out.r2c.zal-tmp", 0600), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      std::vector<char> buffer(1 << 16);
+      std::ostringstream notices;
+      ::_exit(recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices).empty() ? 0 : 3);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto waiting = [&] { return std::chrono::steady_clock::now() < deadline; };
+    int pipe = -1;
+    while (pipe < 0 && waiting()) {
+      pipe = ::open("out.r2c.zal-tmp", O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // once the copy reads it
+      if (pipe < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(::fcntl(pipe, F_SETFL, 0), 0);
+    ASSERT_EQ(::write(pipe, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // Halfway: the first part is in the file, the copy waits for the rest.
+    while (read_file("other.r2c").compare(0, first.size(), first) != 0 && waiting())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(::kill(pid, signal), 0);
+    // Unread if the signal ended the copy: the pipe then has no reader left.
+    const auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
+    (void)::write(pipe, rest.data(), rest.size());
+    std::signal(SIGPIPE, ignored_pipe);
+    ::close(pipe);
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
+    EXPECT_TRUE(read_file("out.r2c") == first + rest);
+    EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
+    EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c"}));
+  }
+}
+
+}  // namespace
