@@ -69,8 +69,10 @@ struct Basin {
 };
 
 // Runs the set-up once clean to learn its outputs, makes earlier outputs that
-// differ from them (longer, so that a file not cut to its new size shows), and
-// runs once more among those, counting the calls of every kind.
+// differ from them from their first line on and are longer (so that new bytes
+// over the start of an earlier file, or an earlier file's tail left after the
+// new bytes, show), and runs once more among those, counting the calls of
+// every kind.
 Basin prepare(const std::string& name, const std::string& fixture) {
   Basin s{.name = name, .fixture = fixture};
   for (const auto& e : std::filesystem::directory_iterator(fixture))
@@ -78,7 +80,7 @@ Basin prepare(const std::string& name, const std::string& fixture) {
   const RunResult first = run_zal({.fixture = fixture});
   EXPECT_EQ(first.status, 0) << name << ": " << first.err;
   for (const auto& [file, text] : first.files)
-    if (s.inputs.count(file) == 0 && !written_in_place(file)) s.earlier[file] = text + "a line of an earlier run\n";
+    if (s.inputs.count(file) == 0 && !written_in_place(file)) s.earlier[file] = "a line of an earlier run\n" + text;
   EXPECT_EQ(s.earlier.count(kLinked), 1u) << name;
 
   const std::string counts = testing::TempDir() + "zal_fault_counts_" + std::to_string(::getpid()) + "_" + name;
