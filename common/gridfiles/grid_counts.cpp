@@ -1,14 +1,14 @@
 #include "gridfiles/grid_counts.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "io/input_file.hpp"
 #include "io/recio.hpp"
 #include "io/stop.hpp"
 
@@ -32,8 +32,7 @@ struct LinesAfter {
 // that hold something besides blanks, tabs and carriage returns (a free-format
 // reader passes the others over). One pass over the bytes.
 LinesAfter count_lines_after(std::string_view file, std::size_t after_line) {
-  const std::filesystem::path path(file);
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::optional<recio::InputFile> f = recio::InputFile::open(std::string(file));
   if (!f) return {kNoBound, kNoBound};
 
   LinesAfter n;
@@ -48,7 +47,7 @@ LinesAfter count_lines_after(std::string_view file, std::size_t after_line) {
     started = filled = false;
   };
   std::vector<char> buf(std::size_t{1} << 16);
-  for (std::size_t got; (got = std::fread(buf.data(), 1, buf.size(), f.get())) > 0;) {
+  for (std::size_t got; (got = f->read(buf.data(), buf.size(), line)) > 0;) {
     const char* p = buf.data();
     const char* const end = p + got;
     while (p < end) {

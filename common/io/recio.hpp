@@ -14,11 +14,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "io/fixed_text.hpp"
+#include "io/input_file.hpp"
 
 namespace recio {
 
@@ -232,7 +231,9 @@ struct ReadResult {
 // Lines of text: LF or CR LF (the CR is dropped), the last line may lack the
 // line feed. Over a std::istream (the console) a line is read only when it is
 // asked for, so a prompt and its answer alternate properly. Over a file the
-// text is read in large chunks and lines are views into the buffer.
+// text is read in large chunks and lines are views into the buffer; a read of
+// the file or of the stream that fails stops the run, naming the file (or
+// standard input) and the line reached (see io/input_file.hpp).
 class LineSource {
  public:
   explicit LineSource(std::istream& in);
@@ -264,13 +265,11 @@ class LineSource {
  private:
   LineSource() = default;
   bool refill();
+  void stop_if_stream_failed() const;
 
-  struct FileCloser {
-    void operator()(std::FILE* f) const;
-  };
   std::istream* in_ = nullptr;
-  std::unique_ptr<std::FILE, FileCloser> file_;
   std::string name_;
+  std::optional<InputFile> file_;
   std::string line_;       // the current line read from a stream
   std::vector<char> buf_;  // file or text contents
   std::size_t begin_ = 0;  // first byte not yet returned

@@ -1,4 +1,5 @@
 // LineSource: lines of the console, of a file or of a text in memory.
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <stdexcept>
 
 #include "io/recio.hpp"
+#include "io/stop.hpp"
 
 namespace recio {
 
@@ -21,21 +23,14 @@ std::string_view drop_cr(std::string_view s) {
 
 }  // namespace
 
-void LineSource::FileCloser::operator()(std::FILE* f) const {
-  if (f) std::fclose(f);
-}
-
 LineSource::LineSource(std::istream& in) : in_(&in) {}
 
-LineSource::LineSource(const std::filesystem::path& file) : name_(file.string()) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(file, ec)) file_.reset(std::fopen(name_.c_str(), "rb"));
+LineSource::LineSource(const std::filesystem::path& file) : name_(file.string()), file_(InputFile::open(name_)) {
   if (!file_) throw std::runtime_error("cannot open " + name_);
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);  // we read in large chunks ourselves
   // A small file gets a buffer of its own size (the buffer is zeroed when
   // made); a file that turns out longer grows it as a long line does.
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  buf_.resize(ec || size >= kChunk ? kChunk : static_cast<std::size_t>(size) + 1);
+  const std::optional<std::uint64_t> size = file_->size();
+  buf_.resize(!size || *size >= kChunk ? kChunk : static_cast<std::size_t>(*size) + 1);
   eof_ = false;
 }
 
@@ -58,6 +53,15 @@ LineSource::LineSource(LineSource&&) noexcept = default;
 LineSource& LineSource::operator=(LineSource&&) noexcept = default;
 LineSource::~LineSource() = default;
 
+// A stream that could not be read (the console's read failed) is no end of
+// the input: the run stops, with the system's reason when the read left one.
+void LineSource::stop_if_stream_failed() const {
+  if (!in_->bad()) return;
+  const int error = errno;
+  stop("error reading standard input, line " + std::to_string(line_no_ + 1) +
+       (error != 0 ? ": " + std::string(std::strerror(error)) : std::string()));
+}
+
 // Moves the unread bytes to the front and reads the next chunk behind them.
 bool LineSource::refill() {
   if (eof_ || !file_) return false;
@@ -67,7 +71,7 @@ bool LineSource::refill() {
     begin_ = 0;
   }
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  const std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
+  const std::size_t n = file_->read(buf_.data() + end_, buf_.size() - end_, line_no_ + 1);
   end_ += n;
   if (n == 0) eof_ = true;
   return n > 0;
@@ -75,7 +79,11 @@ bool LineSource::refill() {
 
 std::optional<std::string_view> LineSource::next() {
   if (in_) {
-    if (!std::getline(*in_, line_)) return std::nullopt;
+    errno = 0;
+    if (!std::getline(*in_, line_)) {
+      stop_if_stream_failed();
+      return std::nullopt;
+    }
     ++line_no_;
     return drop_cr(line_);
   }
@@ -101,7 +109,12 @@ std::optional<std::string_view> LineSource::next() {
 }
 
 bool LineSource::at_end() {
-  if (in_) return in_->peek() == std::istream::traits_type::eof();
+  if (in_) {
+    errno = 0;
+    const bool end = in_->peek() == std::istream::traits_type::eof();
+    stop_if_stream_failed();
+    return end;
+  }
   if (begin_ < end_) return false;
   return !refill();
 }
@@ -116,7 +129,7 @@ void LineSource::rewind() {
   }
   begin_ = 0;
   if (file_) {
-    std::rewind(file_.get());
+    file_->rewind();
     end_ = 0;
     eof_ = false;
   }

@@ -119,13 +119,31 @@ bool act_when_shown(pid_t pid, const fs::path& dir, const fs::path& out, const R
   return true;
 }
 
+// This process's environment with the variables of `spec` set, as "name=value" texts.
+std::vector<std::string> run_environment(const RunSpec& spec) {
+  std::vector<std::string> env;
+  for (char** v = environ; *v != nullptr; ++v) {
+    const std::string_view entry(*v);
+    if (spec.env.count(std::string(entry.substr(0, entry.find('=')))) == 0) env.emplace_back(entry);
+  }
+  for (const auto& [name, value] : spec.env) env.push_back(name + "=" + value);
+  return env;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> v;
+  for (auto& t : texts) v.push_back(t.data());
+  v.push_back(nullptr);
+  return v;
+}
+
 RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs::path& err,
                 const RunSpec& spec) {
   std::vector<std::string> argv_s{ZAL_EXE};
   argv_s.insert(argv_s.end(), spec.args.begin(), spec.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = pointers_to(argv_s);
+  std::vector<std::string> env_s = run_environment(spec);
+  const std::vector<char*> envp = pointers_to(env_s);
   std::optional<HeldInput> held;
   if (spec.signal != 0 || spec.when_shown) held.emplace(spec.input);
 
@@ -152,7 +170,7 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
       const rlimit limit{spec.address_space_limit, spec.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   int wstatus = 0;

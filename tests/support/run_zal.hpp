@@ -18,6 +18,7 @@ struct RunSpec {
   std::size_t file_size_limit = 0;             // bytes any file may grow to, as on a full disk; 0 for none
   std::size_t address_space_limit = 0;         // bytes of memory the run may map; 0 for none
   std::map<std::string, std::string> symlinks{};  // symbolic links to make: name -> target
+  std::map<std::string, std::string> env{};       // environment variables set (or replaced) for the run
   // A signal sent to the run once its standard output shows `signal_when`;
   // 0 for none. Standard input then stays open after `input` until the
   // signal is sent, so the run waits at its next pause or question.

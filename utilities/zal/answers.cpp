@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "io/input_file.hpp"
 #include "io/shown_text.hpp"
 
 namespace zal {
@@ -258,9 +259,9 @@ class ResponsesFile {
 };
 
 std::string slurp(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) recio::stop(std::string("cannot read ") + name);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::optional<std::string> text = recio::read_whole_file(name);
+  if (!text) recio::stop(std::string("cannot read ") + name);
+  return std::move(*text);
 }
 
 void read_responses(Run& run, const std::string& text) {

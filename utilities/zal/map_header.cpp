@@ -3,11 +3,12 @@
 #include "map_header.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "gridfiles/grid_counts.hpp"
+#include "io/input_file.hpp"
 #include "io/shown_text.hpp"
 #include "map_file.hpp"
 
@@ -53,8 +54,8 @@ void open_parameter_file(Run& run) {
     s.par_wanted = 'n';
     return;
   }
-  std::ifstream par{std::string(s.fln_at(2).trimmed())};
-  if (!par) {
+  // Opened here only to see that it can be read: its reader opens it again.
+  if (!recio::InputFile::open(std::string(s.fln_at(2).trimmed()))) {
     const int code = errno;
     con.say("Problems on unit 32");
     con.raw(Layout("(' Warning: Error opening or reading fln:',a30/' Probable cause: missing basin/zalm.par input file')")

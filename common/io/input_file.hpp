@@ -1,0 +1,50 @@
+#pragma once
+// Reading an input file. Every read of an input file goes through here, with
+// the system's own open(2) and read(2), so that a read that fails is told from
+// the end of the file: it stops the run, naming the file, the line the reader
+// had reached and the system's reason ("Input/output error"). A read
+// interrupted by a signal is tried again. No reader ever takes a failed read
+// for a short file.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace recio {
+
+class InputFile {
+ public:
+  // Opens `name` for reading; empty when it cannot be opened or is a folder
+  // (errno then says why).
+  static std::optional<InputFile> open(const std::string& name);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Reads up to `size` bytes into `buffer`: their number, 0 at the end of the
+  // file. `line` is the line the reader has reached (the lines it has taken
+  // so far + 1), for the stop when the read fails.
+  std::size_t read(char* buffer, std::size_t size, std::size_t line);
+  // Back to the first byte.
+  void rewind();
+  // The bytes the file held when it was opened; empty when it is no regular
+  // file (a pipe, a device).
+  std::optional<std::uint64_t> size() const { return size_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  InputFile(int fd, std::string name, std::optional<std::uint64_t> size);
+  [[noreturn]] void stop_failed(std::size_t line, int error) const;
+
+  int fd_ = -1;
+  std::string name_;
+  std::optional<std::uint64_t> size_;
+};
+
+// The whole of the file `name`; empty when it cannot be opened.
+std::optional<std::string> read_whole_file(const std::string& name);
+
+}  // namespace recio

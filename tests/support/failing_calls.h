@@ -1,0 +1,48 @@
+/* A shared library that makes one call to the system fail on purpose, to see
+ * what the program does when a disk or a file system lets it down. Loaded into
+ * a run with LD_PRELOAD, it stands in front of the C library's functions of
+ * each kind below, counts their calls and makes the Nth call of one kind fail
+ * with a chosen errno; every other call goes through unchanged.
+ *
+ * A run is set up by its environment:
+ *   ZAL_FAULT_KIND    the kind of call to fail (names below)
+ *   ZAL_FAULT_AT      which call of that kind fails, from 1 (0 or unset: none)
+ *   ZAL_FAULT_ERRNO   the errno it fails with (default EIO)
+ *   ZAL_FAULT_FILE    when set, only calls on a file of this name (its last
+ *                     path component) count: opens, renames and removals by
+ *                     the path, the others by the descriptor such an open gave
+ *   ZAL_FAULT_COUNTS  a file that gets a line "kind count" for every kind when
+ *                     the process exits normally, so that a test can learn how
+ *                     many calls a clean run makes and then fail each in turn
+ *
+ * Reads, writes and closes of the standard descriptors 0, 1 and 2 are neither
+ * counted nor failed: the console stays out of it. A failing close still
+ * closes the descriptor, as the system does on Linux.
+ *
+ * The kinds and the functions they take in (with their 64 forms):
+ *   open_write  open, openat, creat, __open_2 that write, create or truncate
+ *   open_read   the same functions for reading only
+ *   write       write, pwrite          read       read, pread
+ *   close       close                  rename     rename, renameat, renameat2
+ *   unlink      unlink, unlinkat, rmdir, remove
+ *   fchmod      fchmod                 ftruncate  ftruncate
+ *   fallocate   posix_fallocate, fallocate
+ *
+ * Linked into a test program, the same switches are set in-process. */
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Fails the `at`th call of `kind` from now on with `error`; `file` as
+ * ZAL_FAULT_FILE (null for any file). Every count starts again from 0. */
+void zal_fault_arm(const char* kind, long at, int error, const char* file);
+/* Fails nothing more; the counts go on. */
+void zal_fault_disarm(void);
+/* The calls of `kind` counted since the last arm (or the start). */
+long zal_fault_count(const char* kind);
+
+#ifdef __cplusplus
+}
+#endif

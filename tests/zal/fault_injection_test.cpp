@@ -1,0 +1,223 @@
+// Whole runs with one call to the system made to fail (the failing-calls
+// library, support/failing_calls.h, put in front of zal with LD_PRELOAD), in a
+// folder that holds the outputs of an earlier run, one of them with a second
+// name. Whatever call fails, a run either ends normally with every output
+// complete, or stops with exit status 1 naming a file; every output name holds
+// its earlier file or its complete new one, no input changes and nothing is
+// left behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_zal.hpp"
+
+namespace {
+
+using testing_zal::mask_dates;
+using testing_zal::run_zal;
+using testing_zal::RunResult;
+using testing_zal::RunSpec;
+
+const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
+const std::string kNcaDem = std::string(ZAL_FIXTURES) + "/nca_dem";
+
+// The earlier watershed file has this second name.
+const std::string kLinked = "new_shd.r2c";
+const std::string kSecondName = "second_name_of_new_shd.r2c";
+
+// The run log and the fort.N reports are written in place: they explain a
+// stop, so they hold whatever the run wrote.
+bool written_in_place(const std::string& name) { return name == "zal_info.txt" || name.rfind("fort.", 0) == 0; }
+
+// Environment that puts the failing-calls library in front of a run. The
+// sanitizers want to be loaded first; here they come second, on purpose.
+std::map<std::string, std::string> failing(const std::map<std::string, std::string>& settings) {
+  std::map<std::string, std::string> env = settings;
+  env["LD_PRELOAD"] = ZAL_FAILING_CALLS;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env["ASAN_OPTIONS"] = std::string(asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  return env;
+}
+
+// A basin's folder: its inputs, the outputs of an earlier run put beside them,
+// and what a clean run there leaves.
+struct Basin {
+  std::string name;
+  std::string fixture;
+  std::map<std::string, std::string> inputs{};
+  std::map<std::string, std::string> earlier{};   // earlier outputs, as given to the run
+  std::map<std::string, std::string> complete{};  // the clean run's outputs, dates masked
+  std::map<std::string, long> calls{};            // calls of each kind in a clean run
+
+  RunSpec spec(std::map<std::string, std::string> env = {}) const {
+    RunSpec s{.fixture = fixture, .files = earlier, .env = std::move(env)};
+    s.hard_links[kSecondName] = kLinked;
+    return s;
+  }
+};
+
+// Runs the set-up once clean to learn its outputs, makes earlier outputs that
+// differ from them from their first line on and are longer (so that new bytes
+// over the start of an earlier file, or an earlier file's tail left after the
+// new bytes, show), and runs once more among those, counting the calls of
+// every kind.
+Basin prepare(const std::string& name, const std::string& fixture) {
+  Basin s{.name = name, .fixture = fixture};
+  for (const auto& e : std::filesystem::directory_iterator(fixture))
+    s.inputs[e.path().filename().string()] = testing_zal::read_file(e.path().string());
+  const RunResult first = run_zal({.fixture = fixture});
+  EXPECT_EQ(first.status, 0) << name << ": " << first.err;
+  for (const auto& [file, text] : first.files)
+    if (s.inputs.count(file) == 0 && !written_in_place(file)) s.earlier[file] = "a line of an earlier run\n" + text;
+  EXPECT_EQ(s.earlier.count(kLinked), 1u) << name;
+
+  const std::string counts = testing::TempDir() + "zal_fault_counts_" + std::to_string(::getpid()) + "_" + name;
+  const RunResult clean = run_zal(s.spec(failing({{"ZAL_FAULT_COUNTS", counts}})));
+  EXPECT_EQ(clean.status, 0) << name << ": " << clean.err;
+  for (const auto& [file, text] : s.earlier) s.complete[file] = mask_dates(clean.files.at(file));
+  EXPECT_EQ(clean.files.at(kSecondName), clean.files.at(kLinked)) << name << ": both names see the new file";
+  std::ifstream in(counts);
+  std::string kind;
+  for (long n; in >> kind >> n;) s.calls[kind] = n;
+  std::filesystem::remove(counts);
+  EXPECT_GT(s.calls["open_write"], 0) << name << ": the failing-calls library saw no call; was it loaded?";
+  return s;
+}
+
+// What is wrong with the folder a run left, one line each; "" when nothing.
+// `may_be_new` null: any output may hold its earlier or its complete new
+// file; else the outputs it names hold their new file and the others their
+// earlier one.
+std::string placement_problems(const Basin& s, const RunResult& r, const std::set<std::string>* may_be_new) {
+  std::ostringstream bad;
+  for (const auto& [file, earlier] : s.earlier) {
+    if (!r.has(file)) {
+      bad << file << " is gone\n";
+      continue;
+    }
+    const std::string now = mask_dates(r.file(file));
+    const bool is_new = now == s.complete.at(file);
+    const bool is_earlier = now == mask_dates(earlier);
+    if (!is_new && !is_earlier)
+      bad << file << " holds neither its earlier file nor its complete new one (" << r.file(file).size()
+          << " bytes)\n";
+    else if (may_be_new && is_new != (may_be_new->count(file) != 0))
+      bad << file << " holds its " << (is_new ? "new" : "earlier") << " file\n";
+  }
+  if (r.has(kSecondName) && r.has(kLinked) && r.file(kSecondName) != r.file(kLinked))
+    bad << "the two names of " << kLinked << " hold different files\n";
+  for (const auto& [file, text] : s.inputs)
+    if (!r.has(file) || r.file(file) != text) bad << "the input " << file << " changed\n";
+  for (const auto& [file, text] : r.files) {
+    const bool known = s.inputs.count(file) || s.earlier.count(file) || file == kSecondName || written_in_place(file);
+    if (!known && r.err.find(file) == std::string::npos) bad << file << " is left behind, unnamed\n";
+  }
+  return bad.str();
+}
+
+// True when standard error names a file of the set-up or the run's folder.
+bool names_a_file(const Basin& s, const std::string& err) {
+  std::vector<std::string> names{kSecondName, "zal_info.txt", "zal-run-"};
+  for (const auto& [file, text] : s.inputs) names.push_back(file);
+  for (const auto& [file, text] : s.earlier) names.push_back(file);
+  for (const std::string& name : names)
+    if (err.find(name) != std::string::npos) return true;
+  return false;
+}
+
+TEST(FaultInjection, AFailedReadOfAnInputStopsNamingTheFileAndTheLine) {
+  const Basin demo = prepare("demo", kDemo);
+  const Basin nca_dem = prepare("nca_dem", kNcaDem);
+  struct Case {
+    const Basin* basin;
+    const char* file;
+    int failing_read;
+    const char* stop;
+    std::set<std::string> put_in_place_before;  // outputs completed before that read
+  };
+  const Case cases[] = {
+      // 14 lines, all read at once; the read that would find the end fails.
+      {&demo, "zal_responses.txt", 2, "error reading file zal_responses.txt, line 15: Input/output error", {}},
+      {&demo, "demo.map", 1, "error reading file demo.map, line 1: Input/output error", {}},
+      {&nca_dem, "nca.r2s", 1, "error reading file nca.r2s, line 1: Input/output error", {}},
+      {&nca_dem, "dem.r2s", 1, "error reading file dem.r2s, line 1: Input/output error", {"nca.xyz"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_zal(c.basin->spec(failing(
+        {{"ZAL_FAULT_KIND", "read"}, {"ZAL_FAULT_AT", std::to_string(c.failing_read)}, {"ZAL_FAULT_FILE", c.file}})));
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.err, std::string(c.stop) + "\n") << c.file;
+    EXPECT_EQ(placement_problems(*c.basin, r, &c.put_in_place_before), "") << c.file;
+  }
+}
+
+TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
+  const Basin basins[] = {prepare("demo", kDemo), prepare("nca_dem", kNcaDem)};
+  struct Kind {
+    const char* kind;
+    int error;
+    bool ends_normally;  // the failure is one the run gets over
+  };
+  const Kind kinds[] = {
+      {"open_write", EIO, false}, {"open_read", EIO, false},  {"write", ENOSPC, false},
+      {"write", EINTR, true},     {"read", EIO, false},       {"read", EINTR, true},
+      {"close", EIO, false},      {"rename", EIO, false},     {"unlink", EIO, false},
+      {"fchmod", EPERM, false},   {"ftruncate", EIO, false},  {"fallocate", ENOSPC, false},
+      {"fallocate", EOPNOTSUPP, true},
+  };
+  struct Job {
+    const Basin* basin;
+    const Kind* kind;
+    long at;
+    std::string problems;
+  };
+  std::vector<Job> jobs;
+  for (const Basin& s : basins)
+    for (const Kind& k : kinds)
+      for (long at = 1; at <= s.calls.at(k.kind); ++at) jobs.push_back({&s, &k, at, {}});
+
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t j; (j = next++) < jobs.size();) {
+      Job& job = jobs[j];
+      const Basin& s = *job.basin;
+      const RunResult r = run_zal(s.spec(failing({{"ZAL_FAULT_KIND", job.kind->kind},
+                                                  {"ZAL_FAULT_AT", std::to_string(job.at)},
+                                                  {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)}})));
+      std::ostringstream bad;
+      if (r.status == 0) {
+        for (const auto& [file, complete] : s.complete)
+          if (r.has(file) && mask_dates(r.file(file)) != complete) bad << file << " is not complete after exit 0\n";
+      } else if (r.status != 1) {
+        bad << "the run ended with status " << r.status << "\n";
+      } else if (job.kind->ends_normally) {
+        bad << "the run stopped\n";
+      } else if (!names_a_file(s, r.err)) {
+        bad << "standard error names no file\n";
+      }
+      bad << placement_problems(s, r, nullptr);
+      if (!bad.str().empty()) job.problems = bad.str() + "standard error:\n" + r.err;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  for (const Job& job : jobs)
+    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << job.kind->kind
+                                << " failed with " << std::strerror(job.kind->error);
+}
+
+}  // namespace
