@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "io/placement.hpp"
+#include "support/failing_calls.h"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -80,6 +81,28 @@ TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
       EXPECT_EQ(read_file("out.r2c.zal-kept"), "kept by an earlier run\n");
     }
   }
+}
+
+// When the earlier bytes cannot be written back either, the kept copy is all
+// that holds them: it stays, and the reason names it.
+TEST(Placement, EarlierBytesThatCannotBeWrittenBackStayInTheKeptCopyAndAreNamed) {
+  InTempDir tmp;
+  linked_output("old\n");
+  fs::create_directory("out.r2c.zal-tmp");  // the new bytes cannot be read
+  std::vector<char> buffer(1 << 16);
+  std::ostringstream notices;
+  // out.r2c is opened for writing twice: for the copy, then to write the
+  // earlier bytes back.
+  zal_fault_arm("open_write", 2, EACCES, "out.r2c");
+  const std::string why = recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
+  zal_fault_disarm();
+  EXPECT_EQ(why,
+            "the new bytes could not be copied into out.r2c: Is a directory; its earlier bytes could not be written "
+            "back (Permission denied): they are kept in out.r2c.zal-kept");
+  EXPECT_EQ(read_file("out.r2c.zal-kept"), "old\n");
+  EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
+  // The temporary, a folder here, is no file to remove.
+  EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c", "out.r2c.zal-kept", "out.r2c.zal-tmp"}));
 }
 
 // The new bytes come through a pipe at the temporary's name, so that the copy
