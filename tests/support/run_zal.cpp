@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,12 +152,17 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int fi = held ? held->read_end : ::open(in.c_str(), O_RDONLY);
-    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fo = spec.stdout_file.empty() ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                            : ::open(spec.stdout_file.c_str(), O_WRONLY);
     const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
+    for (const int fd : spec.closed_descriptors) ::close(fd);
+    if (spec.gid >= 0 && ::setgroups(0, nullptr) != 0) ::_exit(127);
+    if (spec.gid >= 0 && ::setgid(static_cast<gid_t>(spec.gid)) != 0) ::_exit(127);
+    if (spec.uid >= 0 && ::setuid(static_cast<uid_t>(spec.uid)) != 0) ::_exit(127);
     for (const int signal : spec.ignored_signals) std::signal(signal, SIG_IGN);
     const rlimit no_core{0, 0};  // a run ended by SIGQUIT or SIGXFSZ leaves no core file
     ::setrlimit(RLIMIT_CORE, &no_core);
@@ -179,9 +185,23 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
     running = act_when_shown(pid, dir, out, spec, *held, wstatus);
     held.reset();  // the end of input, should the signal not end the run
   }
+  bool timed_out = false;
+  if (running && spec.time_limit_seconds > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.time_limit_seconds);
+    while (::waitpid(pid, &wstatus, WNOHANG) != pid) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    running = timed_out;
+  }
   while (running && ::waitpid(pid, &wstatus, 0) < 0) {
   }
   RunResult r;
+  r.timed_out = timed_out;
   if (WIFEXITED(wstatus)) {
     r.status = WEXITSTATUS(wstatus);
   } else {
@@ -227,7 +247,12 @@ RunResult run_zal(const RunSpec& spec) {
   r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) r.files[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
+    if (!e.is_regular_file()) continue;
+    const std::string name = fs::relative(e.path(), dir).string();
+    if (e.file_size() > (std::uintmax_t{64} << 20))
+      r.large_files.push_back(name);
+    else
+      r.files[name] = read_file(e.path().string());
   }
   if (spec.disk_bytes > 0) ::umount2(dir.c_str(), MNT_DETACH);
   if (std::getenv("ZAL_KEEP_RUNS") == nullptr) fs::remove_all(root);

@@ -33,6 +33,12 @@ struct RunSpec {
   std::string input_after{};
   std::string folder{};        // an existing folder to run in, kept afterwards; "" for a fresh one
   std::size_t disk_bytes = 0;  // the fresh folder is a file system (tmpfs) of this size, as a small disk
+  // Seconds the run may take before it is killed (SIGKILL, RunResult::timed_out); 0 for no limit.
+  int time_limit_seconds = 0;
+  std::vector<int> closed_descriptors{};  // of 0, 1 and 2: closed when the run starts
+  std::string stdout_file{};              // a file standard output goes to instead (/dev/full); "" for the usual
+  int uid = -1;                           // the user and group the run is started as; -1 for this process's
+  int gid = -1;
 };
 
 struct RunResult {
@@ -40,7 +46,9 @@ struct RunResult {
   int signal = 0;                              // the signal that ended the run; 0 when it exited
   std::string out;                             // standard output
   std::string err;                             // standard error
-  std::map<std::string, std::string> files{};  // the folder's files after the run
+  std::map<std::string, std::string> files{};  // the folder's files after the run (those of 64 MiB or less)
+  std::vector<std::string> large_files{};      // the folder's files of more than 64 MiB, not read back
+  bool timed_out = false;                      // killed at RunSpec::time_limit_seconds
 
   bool has(const std::string& name) const { return files.count(name) != 0; }
   const std::string& file(const std::string& name) const;
