@@ -8,11 +8,38 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace recio {
+
+namespace {
+
+// The input files open now, in the order they were opened, by descriptor,
+// with the line each reader had reached.
+struct OpenInput {
+  int fd;
+  std::string name;
+  std::size_t line;
+};
+std::vector<OpenInput>& open_inputs() {
+  static std::vector<OpenInput> inputs;
+  return inputs;
+}
+
+void forget_input(int fd) {
+  std::erase_if(open_inputs(), [fd](const OpenInput& input) { return input.fd == fd; });
+}
+
+}  // namespace
+
+std::string file_being_read() {
+  if (open_inputs().empty()) return "";
+  const OpenInput& last = open_inputs().back();
+  return "file " + shown_text(last.name) + ", line " + std::to_string(last.line);
+}
 
 std::optional<InputFile> InputFile::open(const std::string& name) {
   int fd;
@@ -33,14 +60,24 @@ std::optional<InputFile> InputFile::open(const std::string& name) {
 }
 
 InputFile::InputFile(int fd, std::string name, std::optional<std::uint64_t> size)
-    : fd_(fd), name_(std::move(name)), size_(size) {}
+    : fd_(fd), name_(std::move(name)), size_(size) {
+  try {
+    open_inputs().push_back({fd_, name_, 1});
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), size_(other.size_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+      forget_input(fd_);
+      ::close(fd_);
+    }
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
     size_ = other.size_;
@@ -50,10 +87,15 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 // Nothing was written to an input, so a failed close loses nothing.
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    forget_input(fd_);
+    ::close(fd_);
+  }
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size, std::size_t line) {
+  for (OpenInput& input : open_inputs())
+    if (input.fd == fd_) input.line = line;
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);

@@ -44,6 +44,12 @@ class InputFile {
   std::optional<std::uint64_t> size_;
 };
 
+// Where the run is reading an input file now, for a stop that comes from
+// elsewhere (memory running out): "file NAME, line N" for the file opened
+// last of those still open, the line being the one its reader had reached at
+// its last read; "" when no input file is open.
+std::string file_being_read();
+
 // The whole of the file `name`; empty when it cannot be opened.
 std::optional<std::string> read_whole_file(const std::string& name);
 
