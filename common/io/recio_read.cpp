@@ -46,37 +46,54 @@ class CharBuf {
 // sign, integer digits, fraction digits and a decimal exponent -> float.
 // A value beyond single precision is an error; one below the smallest
 // subnormal becomes a zero of the same sign.
-Fault real_from_parts(bool neg, std::string_view int_digits, std::string_view frac_digits, long exp, float& out) {
-  CharBuf buf(int_digits.size() + frac_digits.size() + 16);
+//
+// The value is 0.<significant digits> x 10^scale, scale being the exponent
+// plus the place of the first significant digit, so that a mantissa of any
+// length (millions of leading zeros, millions of digits) and an exponent that
+// makes up for it read as the nearest float: only the significant digits are
+// handed to the conversion, with an exponent it can hold.
+Fault real_from_parts(bool neg, std::string_view int_digits, std::string_view frac_digits, long long exp,
+                      float& out) {
+  std::size_t z = 0;
+  while (z < int_digits.size() && int_digits[z] == '0') ++z;
+  std::string_view first = int_digits.substr(z);  // the significant digits: `first` then `second`
+  std::string_view second = frac_digits;
+  long long scale = static_cast<long long>(first.size());
+  if (first.empty()) {
+    std::size_t f = 0;
+    while (f < frac_digits.size() && frac_digits[f] == '0') ++f;
+    second = frac_digits.substr(f);
+    scale = -static_cast<long long>(f);
+  }
+  if (first.empty() && second.empty()) {
+    out = neg ? -0.0f : 0.0f;
+    return Fault::none;
+  }
+  scale += exp;
+  // 0.1 x 10^40 is past the largest float, 0.9.. x 10^-46 below half the
+  // smallest subnormal.
+  if (scale > 40) return Fault::real_overflow;
+  if (scale < -46) {
+    out = neg ? -0.0f : 0.0f;
+    return Fault::none;
+  }
+  CharBuf buf(first.size() + second.size() + 16);
   char* p = buf.data();
   if (neg) *p++ = '-';
-  if (int_digits.empty()) {
-    *p++ = '0';
-  } else {
-    std::memcpy(p, int_digits.data(), int_digits.size());
-    p += int_digits.size();
-  }
-  if (!frac_digits.empty()) {
-    *p++ = '.';
-    std::memcpy(p, frac_digits.data(), frac_digits.size());
-    p += frac_digits.size();
-  }
+  *p++ = '0';
+  *p++ = '.';
+  std::memcpy(p, first.data(), first.size());
+  p += first.size();
+  std::memcpy(p, second.data(), second.size());
+  p += second.size();
   *p++ = 'e';
-  p = std::to_chars(p, p + 12, exp).ptr;
+  p = std::to_chars(p, p + 12, scale).ptr;
   float v = 0;
   const auto r = std::from_chars(buf.data(), p, v, std::chars_format::general);
   if (r.ptr != p) return Fault::bad_real;
   if (r.ec == std::errc::result_out_of_range) {
-    // Out of range both ways: the position of the first significant digit tells which.
-    std::size_t z = 0;
-    while (z < int_digits.size() && int_digits[z] == '0') ++z;
-    long lead = static_cast<long>(int_digits.size() - z);
-    if (lead == 0) {
-      std::size_t f = 0;
-      while (f < frac_digits.size() && frac_digits[f] == '0') ++f;
-      lead = -static_cast<long>(f);
-    }
-    if (lead + exp > 0) return Fault::real_overflow;
+    // Out of range both ways: a value of 0.1 or more can only be too large.
+    if (scale > 0) return Fault::real_overflow;
     v = neg ? -0.0f : 0.0f;
   } else if (r.ec != std::errc()) {
     return Fault::bad_real;
@@ -122,7 +139,10 @@ Fault parse_real(std::string_view t, int implied, bool words, float& out) {
     frac_digits = t.substr(a, i - a);
   }
   if (int_digits.empty() && frac_digits.empty()) return Fault::bad_real;
-  long exp = 0;
+  // Past this the exponent can only say "far too large" or "far too small":
+  // no mantissa has this many digits to make up for it.
+  constexpr long long kExponentCap = 1'000'000'000'000'000;
+  long long exp = 0;
   if (i < n) {
     const char c = t[i];
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
@@ -134,7 +154,7 @@ Fault parse_real(std::string_view t, int implied, bool words, float& out) {
     if (i < n && (t[i] == '+' || t[i] == '-')) eneg = t[i++] == '-';
     const std::size_t e0 = i;
     for (; i < n && is_digit(t[i]); ++i)
-      if (exp < 1000000) exp = exp * 10 + (t[i] - '0');  // beyond that the value is 0 or Inf anyway
+      if (exp < kExponentCap) exp = exp * 10 + (t[i] - '0');
     if (i == e0 || i != n) return Fault::bad_real;
     if (eneg) exp = -exp;
   }

@@ -84,6 +84,38 @@ TEST(RecioListRead, RealForms) {
   EXPECT_EQ(v[3], -0.2f);
 }
 
+// A number reads as the nearest float to its decimal value however many
+// digits it has: the exponent makes up for millions of leading zeros or of
+// digits, and only a value itself too large is refused.
+TEST(RecioListRead, LongNumbersReadAsTheirValue) {
+  const std::string zeros(9'999'998, '0');
+  struct Case {
+    std::string text;
+    float value;
+  };
+  const Case cases[] = {
+      {"0." + zeros + "9e10000000", 90.0f},              // 9 x 10^-9999999 x 10^10000000
+      {"1" + zeros + "00e-9999999", 10.0f},              // 10^9999999 x 10^-9999999 x 10
+      {"0." + zeros + "001e9999999", 0.01f},             // 10^-10000001 x 10^9999999
+      {"-" + zeros + "25" + zeros + "e-9999996", -2500.0f},
+      {"0e99999999999999999999", 0.0f},                  // no significant digit: zero whatever the exponent
+      {"1e-99999999999999999999", 0.0f},
+      {"123456789012345678901234567890e-20", 1234567936.0f},  // 1234567890.12..: floats there lie 128 apart
+      {"3" + zeros + "e-9999990", 300000000.0f},
+  };
+  for (const Case& c : cases) {
+    float v = -1.0f;
+    const ReadResult r = recio::read_list(c.text, {Target{&v}});
+    EXPECT_TRUE(r) << c.text.substr(0, 40);
+    EXPECT_EQ(v, c.value) << c.text.substr(0, 40);
+  }
+  for (const std::string& text : {std::string("1e99999999999999999999"), "0." + zeros + "1e10000040", "1" + zeros + "e32"}) {
+    float v = 0.0f;
+    EXPECT_EQ(recio::read_list(text, {Target{&v}}).fault, Fault::real_overflow) << text.substr(0, 40);
+  }
+  EXPECT_EQ(recio::parse_real_field("0." + zeros + "9e10000000", 0), 90.0f);
+}
+
 // Numbers that are not finite are refused by every reader, naming the text.
 TEST(RecioListRead, NotFiniteIsRefusedEverywhere) {
   float row[3] = {};

@@ -167,5 +167,30 @@ TEST(NcaDemRun, ContributingAreasFollowTheShareThatIsUsed) {
   }
 }
 
+// A number written with millions of digits reads as its value in the map and
+// in dem.r2s: 0.<9,999,998 zeros>13e10000001 is 130, and
+// 0.<9,999,998 zeros>1015e10000001 is 101.5, so the run writes what it writes
+// for the short numbers.
+TEST(NcaDemRun, NumbersOfMillionsOfDigitsReadAsTheirValue) {
+  const std::string zeros(9'999'998, '0');
+  std::string map = read_file(kFixture + "/basin.map");
+  map.replace(map.find(" 130 "), 5, " 0." + zeros + "13e10000001 ");
+  std::string dem = read_file(kFixture + "/dem.r2s");
+  dem.replace(dem.find(" 101.5 "), 7, " 0." + zeros + "1015e10000001 ");
+
+  const auto plain = run_zal({.fixture = kFixture, .time_limit_seconds = 60});
+  const auto with_long = run_zal({.fixture = kFixture,
+                                  .files = {{"basin.map", map}, {"dem.r2s", dem}},
+                                  .time_limit_seconds = 60});
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  ASSERT_EQ(with_long.status, 0) << with_long.out << with_long.err;
+  EXPECT_EQ(with_long.out, plain.out);
+  for (const auto& [name, text] : plain.files) {
+    if (name == "basin.map" || name == "dem.r2s") continue;
+    ASSERT_TRUE(with_long.has(name)) << name;
+    EXPECT_EQ(testing_zal::mask_dates(with_long.file(name)), testing_zal::mask_dates(text)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace zal
