@@ -169,6 +169,7 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
     const char* kind;
     int error;
     bool ends_normally;  // the failure is one the run gets over
+    const char* mode = "once";
   };
   const Kind kinds[] = {
       {"open_write", EIO, false}, {"open_read", EIO, false},  {"write", ENOSPC, false},
@@ -176,6 +177,10 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
       {"close", EIO, false},      {"rename", EIO, false},     {"unlink", EIO, false},
       {"fchmod", EPERM, false},   {"ftruncate", EIO, false},  {"fallocate", ENOSPC, false},
       {"fallocate", EOPNOTSUPP, true},
+      // A write that writes only part of its bytes has not failed: the rest follows.
+      {"write", 0, true, "short"},
+      // A disk gone bad: every call of the kind from one on fails.
+      {"write", EIO, false, "onwards"},  {"close", EIO, false, "onwards"},  {"rename", EIO, false, "onwards"},
   };
   struct Job {
     const Basin* basin;
@@ -195,7 +200,8 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
       const Basin& s = *job.basin;
       const RunResult r = run_zal(s.spec(failing({{"ZAL_FAULT_KIND", job.kind->kind},
                                                   {"ZAL_FAULT_AT", std::to_string(job.at)},
-                                                  {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)}})));
+                                                  {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)},
+                                                  {"ZAL_FAULT_MODE", job.kind->mode}})));
       std::ostringstream bad;
       if (r.status == 0) {
         for (const auto& [file, complete] : s.complete)
@@ -216,8 +222,8 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
   for (std::thread& t : threads) t.join();
 
   for (const Job& job : jobs)
-    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << job.kind->kind
-                                << " failed with " << std::strerror(job.kind->error);
+    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << job.kind->kind << " ("
+                                << job.kind->mode << ") failed with " << std::strerror(job.kind->error);
 }
 
 }  // namespace
