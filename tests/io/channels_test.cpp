@@ -470,23 +470,24 @@ TEST(Channels, AFailedWriteStopsAndKeepsTheOldFile) {
   EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"});
 }
 
-// Three megabytes of records, written through the channel's 1 MiB buffer: three
-// writes to the file.
+// Three megabytes of numbered records, written through the channel's 1 MiB
+// buffer: three writes to the file.
 std::string records_through_the_buffer(recio::Channels& ch) {
-  const std::string line(99, 'r');
   std::string all;
   for (int k = 0; k < 30000; ++k) {
+    const std::string line = "record " + std::to_string(k) + std::string(80, '.');
     ch.write(41, line);
     all += line + "\n";
   }
   return all;
 }
 
-// Three texts of 1 MiB and more, each written straight from where it is.
+// Three texts of 1 MiB and more, each written straight from where it is; no
+// two halves alike.
 std::string large_texts(recio::Channels& ch) {
   std::string all;
   for (const char c : {'a', 'b', 'c'}) {
-    const std::string text((1 << 20) + 1, c);
+    const std::string text = std::string(1 << 19, c) + std::string((1 << 19) + 1, static_cast<char>(c - 'a' + 'A'));
     ch.write_raw(41, text);
     all += text;
   }

@@ -1,7 +1,8 @@
-// Whole runs with one call to the system made to fail (the failing-calls
-// library, support/failing_calls.h, put in front of zal with LD_PRELOAD), in a
-// folder that holds the outputs of an earlier run, one of them with a second
-// name. Whatever call fails, a run either ends normally with every output
+// Whole runs with one call to the system made to fail, or every call of a
+// kind from one on, or one write cut short (the failing-calls library,
+// support/failing_calls.h, put in front of zal with LD_PRELOAD), in a folder
+// that holds the outputs of an earlier run, one of them with a second name.
+// Whatever call fails, a run either ends normally with every output
 // complete, or stops with exit status 1 naming a file; every output name holds
 // its earlier file or its complete new one, no input changes and nothing is
 // left behind.
@@ -221,9 +222,13 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
   for (int t = 0; t < 4; ++t) threads.emplace_back(work);
   for (std::thread& t : threads) t.join();
 
-  for (const Job& job : jobs)
-    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << job.kind->kind << " ("
-                                << job.kind->mode << ") failed with " << std::strerror(job.kind->error);
+  for (const Job& job : jobs) {
+    const Kind& k = *job.kind;
+    const std::string fault = std::string(k.mode) == "short" ? "cut short"
+                                                             : std::string("failed (") + k.mode + ") with " +
+                                                                   std::strerror(k.error);
+    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << k.kind << " " << fault;
+  }
 }
 
 }  // namespace
