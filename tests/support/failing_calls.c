@@ -251,7 +251,7 @@ ssize_t pread64(int fd, void* buffer, size_t size, off64_t at) {
   return next_pread64(fd, buffer, size, at);
 }
 
-/* A write: fails, or has `*size` cut to its first half when it is the one
+/* A write: fails, or has its `size` cut to the first half when it is the one
  * to cut short; a write of one byte cannot be cut. */
 #define WRITE_CALL(fd, size)                                        \
   if (fd_counts(fd) && chosen(WRITE)) {                             \
