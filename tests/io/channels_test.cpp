@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,11 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
+#include "support/failing_calls.h"
 #include "support/harness.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
@@ -465,6 +468,83 @@ TEST(Channels, AFailedWriteStopsAndKeepsTheOldFile) {
   EXPECT_FALSE(ch.is_open(41));
   EXPECT_EQ(read_file("new_shd.r2c"), "old\n");
   EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"});
+}
+
+// Three megabytes of numbered records, written through the channel's 1 MiB
+// buffer: three writes to the file.
+std::string records_through_the_buffer(recio::Channels& ch) {
+  std::string all;
+  for (int k = 0; k < 30000; ++k) {
+    const std::string line = "record " + std::to_string(k) + std::string(80, '.');
+    ch.write(41, line);
+    all += line + "\n";
+  }
+  return all;
+}
+
+// Three texts of 1 MiB and more, each written straight from where it is; no
+// two halves alike.
+std::string large_texts(recio::Channels& ch) {
+  std::string all;
+  for (const char c : {'a', 'b', 'c'}) {
+    const std::string text = std::string(1 << 19, c) + std::string((1 << 19) + 1, static_cast<char>(c - 'a' + 'A'));
+    ch.write_raw(41, text);
+    all += text;
+  }
+  return all;
+}
+
+// One call for an output fails, or one write of it is cut short: the output
+// is put in place only when every byte reached the disk and its file was
+// closed without error; else the close stops naming it and the earlier file
+// stays, with nothing beside it.
+TEST(Channels, AnOutputIsPutInPlaceOnlyWhenEveryCallForItSucceeded) {
+  constexpr const char* kStop = "error writing file out.r2c: the disk may be full or the file not writable";
+  struct Case {
+    const char* what;
+    std::string (*fill)(recio::Channels&);
+    const char* kind;
+    long at;
+    zal_fault_mode mode;
+    const char* stop;  // "" for a complete output
+  };
+  const Case cases[] = {
+      // The later writes go through: the lost first chunk must still count.
+      {"the first of three buffered chunks not written", records_through_the_buffer, "write", 1, ZAL_FAULT_ONCE, kStop},
+      {"the first of three large texts not written", large_texts, "write", 1, ZAL_FAULT_ONCE, kStop},
+      {"a buffered chunk cut short", records_through_the_buffer, "write", 2, ZAL_FAULT_SHORT, ""},
+      {"a large text cut short", large_texts, "write", 1, ZAL_FAULT_SHORT, ""},
+      {"the close fails", records_through_the_buffer, "close", 1, ZAL_FAULT_ONCE, kStop},
+      {"the rename fails", records_through_the_buffer, "rename", 1, ZAL_FAULT_ONCE, kStop},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    write_text("out.r2c", "an earlier file\n");
+    recio::Channels ch;
+    zal_fault_arm_mode(c.kind, c.at, EIO, "out.r2c.zal-tmp", c.mode);
+    ASSERT_TRUE(ch.open_write(41, "out.r2c")) << c.what;
+    const std::string written = c.fill(ch);
+    const std::string stop = testing_zal::stop_text([&] { ch.close(41); });
+    const long calls = zal_fault_count(c.kind);
+    zal_fault_disarm();
+    EXPECT_GE(calls, c.at) << c.what << ": the call to fail was never made";
+    EXPECT_EQ(stop, c.stop) << c.what;
+    EXPECT_TRUE(read_file("out.r2c") == (*c.stop ? "an earlier file\n" : written)) << c.what;
+    EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"out.r2c"}) << c.what;
+  }
+}
+
+// A file written in place whose close fails is named by the run's end.
+TEST(Channels, AFileWrittenInPlaceWhoseCloseFailsIsNamedAtTheEnd) {
+  InTempDir tmp;
+  recio::Channels ch;
+  zal_fault_arm("close", 1, EIO, "zal_info.txt");
+  ASSERT_TRUE(ch.open_write(51, "zal_info.txt", recio::Placement::in_place));
+  ch.write(51, "the run log");
+  ch.write(52, "a report");
+  const std::string failed = ch.close_all(recio::RunEnd::complete);
+  zal_fault_disarm();
+  EXPECT_EQ(failed, "zal_info.txt");
 }
 
 TEST(Channels, WriteFailureOnADeviceStopsAtClose) {

@@ -86,23 +86,68 @@ TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
 // When the earlier bytes cannot be written back either, the kept copy is all
 // that holds them: it stays, and the reason names it.
 TEST(Placement, EarlierBytesThatCannotBeWrittenBackStayInTheKeptCopyAndAreNamed) {
+  struct Case {
+    const char* what;
+    bool new_bytes_readable;  // else the temporary is a folder, whose read fails
+    const char* kind;
+    long at;
+    int error;
+    zal_fault_mode mode;
+    std::string why;
+    std::set<std::string> left;  // besides out.r2c, other.r2c and out.r2c.zal-kept
+  };
+  const Case cases[] = {
+      // out.r2c is opened for writing twice: for the copy, then to write the
+      // earlier bytes back.
+      {"the second open fails", false, "open_write", 2, EACCES, ZAL_FAULT_ONCE,
+       "the new bytes could not be copied into out.r2c: Is a directory; its earlier bytes could not be written "
+       "back (Permission denied): they are kept in out.r2c.zal-kept",
+       {"out.r2c.zal-tmp"}},  // a folder is no temporary to remove
+      // Every close of out.r2c fails: the one after the copy, and the one
+      // after the earlier bytes were written back.
+      {"every close fails", true, "close", 1, EIO, ZAL_FAULT_ONWARDS,
+       "out.r2c could not be cut to its new size: Input/output error; its earlier bytes could not be written back "
+       "(Input/output error): they are kept in out.r2c.zal-kept",
+       {}},
+  };
+  for (const Case& c : cases) {
+    InTempDir tmp;
+    linked_output("old\n");
+    if (c.new_bytes_readable)
+      write_text("out.r2c.zal-tmp", "new\n");
+    else
+      fs::create_directory("out.r2c.zal-tmp");
+    std::vector<char> buffer(1 << 16);
+    std::ostringstream notices;
+    zal_fault_arm_mode(c.kind, c.at, c.error, "out.r2c", c.mode);
+    const std::string why = recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
+    zal_fault_disarm();
+    EXPECT_EQ(why, c.why) << c.what;
+    EXPECT_EQ(read_file("out.r2c.zal-kept"), "old\n") << c.what;
+    EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c")) << c.what;
+    std::set<std::string> left{"out.r2c", "other.r2c", "out.r2c.zal-kept"};
+    left.insert(c.left.begin(), c.left.end());
+    EXPECT_EQ(files_here(), left) << c.what;
+  }
+}
+
+// A write cut short while the new bytes are copied in goes on from where it
+// stopped: no byte is written twice.
+TEST(Placement, AShortWriteDuringTheCopyIntoAHardLinkedFileGoesOn) {
   InTempDir tmp;
-  linked_output("old\n");
-  fs::create_directory("out.r2c.zal-tmp");  // the new bytes cannot be read
+  linked_output("old bytes, longer than the new ones\n");
+  write_text("out.r2c.zal-tmp", "the new bytes\n");
   std::vector<char> buffer(1 << 16);
   std::ostringstream notices;
-  // out.r2c is opened for writing twice: for the copy, then to write the
-  // earlier bytes back.
-  zal_fault_arm("open_write", 2, EACCES, "out.r2c");
+  zal_fault_arm_mode("write", 1, 0, "out.r2c", ZAL_FAULT_SHORT);
   const std::string why = recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
+  const long writes = zal_fault_count("write");
   zal_fault_disarm();
-  EXPECT_EQ(why,
-            "the new bytes could not be copied into out.r2c: Is a directory; its earlier bytes could not be written "
-            "back (Permission denied): they are kept in out.r2c.zal-kept");
-  EXPECT_EQ(read_file("out.r2c.zal-kept"), "old\n");
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(writes, 2) << "the write cut short and one for the rest";
+  EXPECT_EQ(read_file("out.r2c"), "the new bytes\n");
   EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
-  // The temporary, a folder here, is no file to remove.
-  EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c", "out.r2c.zal-kept", "out.r2c.zal-tmp"}));
+  EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c"}));
 }
 
 // The new bytes come through a pipe at the temporary's name, so that the copy

@@ -29,6 +29,7 @@ static _Atomic long counts[KINDS];
 static _Atomic int armed_kind = -1;
 static _Atomic long fail_at;
 static _Atomic int fail_errno = EIO;
+static _Atomic int fail_mode = ZAL_FAULT_ONCE;
 
 /* With a file named, only its calls count: by path, and by the descriptors
  * that opening it gave. */
@@ -60,11 +61,15 @@ static void note_open(int fd, const char* path) {
   if (fd > 2 && fd < WATCHED_FDS) watched_fd[fd] = (char)(by_file && path_counts(path));
 }
 
-/* Counts a call of `kind`; true when it is the one to fail. */
-static int fails(enum kind k) {
+/* Counts a call of `kind`; true when it is one the armed fault meets. */
+static int chosen(enum kind k) {
   const long n = atomic_fetch_add(&counts[k], 1) + 1;
-  return armed_kind == (int)k && n == fail_at;
+  if (armed_kind != (int)k || fail_at <= 0) return 0;
+  return fail_mode == ZAL_FAULT_ONWARDS ? n >= fail_at : n == fail_at;
 }
+
+/* Counts a call of `kind`; true when it is to fail. */
+static int fails(enum kind k) { return chosen(k) && fail_mode != ZAL_FAULT_SHORT; }
 
 static int fail(void) {
   errno = fail_errno;
@@ -91,6 +96,11 @@ static void* next_named(_Atomic(void*)* slot, const char* name) {
   __typeof__(name)* const next_##name = (__typeof__(name)*)next_named(&next_##name##_slot, #name)
 
 void zal_fault_arm(const char* kind, long at, int error, const char* file) {
+  zal_fault_arm_mode(kind, at, error, file, ZAL_FAULT_ONCE);
+}
+
+void zal_fault_arm_mode(const char* kind, long at, int error, const char* file, enum zal_fault_mode mode) {
+  armed_kind = -1;
   for (int k = 0; k < KINDS; ++k) counts[k] = 0;
   by_file = 0;
   if (file) {
@@ -99,6 +109,7 @@ void zal_fault_arm(const char* kind, long at, int error, const char* file) {
   }
   fail_errno = error;
   fail_at = at;
+  fail_mode = mode;
   armed_kind = kind_named(kind);
 }
 
@@ -113,11 +124,22 @@ __attribute__((constructor)) static void arm_from_environment(void) {
   const char* kind = getenv("ZAL_FAULT_KIND");
   const char* at = getenv("ZAL_FAULT_AT");
   const char* error = getenv("ZAL_FAULT_ERRNO");
+  const char* mode_name = getenv("ZAL_FAULT_MODE");
   if (kind && kind_named(kind) < 0) {
     fprintf(stderr, "failing_calls: ZAL_FAULT_KIND=%s names no kind of call\n", kind);
     abort();
   }
-  zal_fault_arm(kind ? kind : "", at ? atol(at) : 0, error ? atoi(error) : EIO, getenv("ZAL_FAULT_FILE"));
+  enum zal_fault_mode mode = ZAL_FAULT_ONCE;
+  if (mode_name && strcmp(mode_name, "onwards") == 0) {
+    mode = ZAL_FAULT_ONWARDS;
+  } else if (mode_name && strcmp(mode_name, "short") == 0 && kind && kind_named(kind) == WRITE) {
+    mode = ZAL_FAULT_SHORT;
+  } else if (mode_name && strcmp(mode_name, "once") != 0) {
+    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, or short for ZAL_FAULT_KIND=write\n",
+            mode_name);
+    abort();
+  }
+  zal_fault_arm_mode(kind ? kind : "", at ? atol(at) : 0, error ? atoi(error) : EIO, getenv("ZAL_FAULT_FILE"), mode);
 }
 
 __attribute__((destructor)) static void write_counts(void) {
@@ -229,20 +251,28 @@ ssize_t pread64(int fd, void* buffer, size_t size, off64_t at) {
   return next_pread64(fd, buffer, size, at);
 }
 
+/* A write: fails, or has its `size` cut to the first half when it is the one
+ * to cut short; a write of one byte cannot be cut. */
+#define WRITE_CALL(fd, size)                                        \
+  if (fd_counts(fd) && chosen(WRITE)) {                             \
+    if (fail_mode != ZAL_FAULT_SHORT) return fail();                \
+    if (size > 1) size /= 2;                                        \
+  }
+
 ssize_t write(int fd, const void* bytes, size_t size) {
-  FD_CALL(WRITE, fd);
+  WRITE_CALL(fd, size);
   NEXT(write);
   return next_write(fd, bytes, size);
 }
 
 ssize_t pwrite(int fd, const void* bytes, size_t size, off_t at) {
-  FD_CALL(WRITE, fd);
+  WRITE_CALL(fd, size);
   NEXT(pwrite);
   return next_pwrite(fd, bytes, size, at);
 }
 
 ssize_t pwrite64(int fd, const void* bytes, size_t size, off64_t at) {
-  FD_CALL(WRITE, fd);
+  WRITE_CALL(fd, size);
   NEXT(pwrite64);
   return next_pwrite64(fd, bytes, size, at);
 }

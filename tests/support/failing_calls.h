@@ -2,12 +2,19 @@
  * what the program does when a disk or a file system lets it down. Loaded into
  * a run with LD_PRELOAD, it stands in front of the C library's functions of
  * each kind below, counts their calls and makes the Nth call of one kind fail
- * with a chosen errno; every other call goes through unchanged.
+ * with a chosen errno (or, for a write, cut it short); every other call goes
+ * through unchanged.
  *
  * A run is set up by its environment:
  *   ZAL_FAULT_KIND    the kind of call to fail (names below)
  *   ZAL_FAULT_AT      which call of that kind fails, from 1 (0 or unset: none)
  *   ZAL_FAULT_ERRNO   the errno it fails with (default EIO)
+ *   ZAL_FAULT_MODE    "once" (the default): only that call fails;
+ *                     "onwards": that call and every later one of its kind
+ *                     fail, as on a disk that has gone bad;
+ *                     "short": that call, a write, writes only the first half
+ *                     of its bytes (at least one) and succeeds, as a write to
+ *                     a pipe, a nearly full disk or a signalled one may
  *   ZAL_FAULT_FILE    when set, only calls on a file of this name (its last
  *                     path component) count: opens, renames and removals by
  *                     the path, the others by the descriptor such an open gave
@@ -35,9 +42,17 @@
 extern "C" {
 #endif
 
+enum zal_fault_mode {
+  ZAL_FAULT_ONCE,     /* the `at`th call fails */
+  ZAL_FAULT_ONWARDS,  /* the `at`th call and every later one fail */
+  ZAL_FAULT_SHORT     /* the `at`th call, a write, is cut short and succeeds */
+};
+
 /* Fails the `at`th call of `kind` from now on with `error`; `file` as
  * ZAL_FAULT_FILE (null for any file). Every count starts again from 0. */
 void zal_fault_arm(const char* kind, long at, int error, const char* file);
+/* The same, with the fault of `mode`. */
+void zal_fault_arm_mode(const char* kind, long at, int error, const char* file, enum zal_fault_mode mode);
 /* Fails nothing more; the counts go on. */
 void zal_fault_disarm(void);
 /* The calls of `kind` counted since the last arm (or the start). */

@@ -1,7 +1,8 @@
-// Whole runs with one call to the system made to fail (the failing-calls
-// library, support/failing_calls.h, put in front of zal with LD_PRELOAD), in a
-// folder that holds the outputs of an earlier run, one of them with a second
-// name. Whatever call fails, a run either ends normally with every output
+// Whole runs with one call to the system made to fail, or every call of a
+// kind from one on, or one write cut short (the failing-calls library,
+// support/failing_calls.h, put in front of zal with LD_PRELOAD), in a folder
+// that holds the outputs of an earlier run, one of them with a second name.
+// Whatever call fails, a run either ends normally with every output
 // complete, or stops with exit status 1 naming a file; every output name holds
 // its earlier file or its complete new one, no input changes and nothing is
 // left behind.
@@ -169,6 +170,7 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
     const char* kind;
     int error;
     bool ends_normally;  // the failure is one the run gets over
+    const char* mode = "once";
   };
   const Kind kinds[] = {
       {"open_write", EIO, false}, {"open_read", EIO, false},  {"write", ENOSPC, false},
@@ -176,6 +178,10 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
       {"close", EIO, false},      {"rename", EIO, false},     {"unlink", EIO, false},
       {"fchmod", EPERM, false},   {"ftruncate", EIO, false},  {"fallocate", ENOSPC, false},
       {"fallocate", EOPNOTSUPP, true},
+      // A write that writes only part of its bytes has not failed: the rest follows.
+      {"write", 0, true, "short"},
+      // A disk gone bad: every call of the kind from one on fails.
+      {"write", EIO, false, "onwards"},  {"close", EIO, false, "onwards"},  {"rename", EIO, false, "onwards"},
   };
   struct Job {
     const Basin* basin;
@@ -195,7 +201,8 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
       const Basin& s = *job.basin;
       const RunResult r = run_zal(s.spec(failing({{"ZAL_FAULT_KIND", job.kind->kind},
                                                   {"ZAL_FAULT_AT", std::to_string(job.at)},
-                                                  {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)}})));
+                                                  {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)},
+                                                  {"ZAL_FAULT_MODE", job.kind->mode}})));
       std::ostringstream bad;
       if (r.status == 0) {
         for (const auto& [file, complete] : s.complete)
@@ -215,9 +222,13 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
   for (int t = 0; t < 4; ++t) threads.emplace_back(work);
   for (std::thread& t : threads) t.join();
 
-  for (const Job& job : jobs)
-    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << job.kind->kind
-                                << " failed with " << std::strerror(job.kind->error);
+  for (const Job& job : jobs) {
+    const Kind& k = *job.kind;
+    const std::string fault = std::string(k.mode) == "short" ? "cut short"
+                                                             : std::string("failed (") + k.mode + ") with " +
+                                                                   std::strerror(k.error);
+    EXPECT_EQ(job.problems, "") << job.basin->name << ": call " << job.at << " of " << k.kind << " " << fault;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -401,6 +402,25 @@ TEST(OutputPlacement, ASignalTheRunWasStartedIgnoringLeavesItsOutputsAlone) {
   EXPECT_EQ(r.lines().back(), " Normal ending");
   EXPECT_EQ(names_of(r), names_of(good));
   for (const auto& [name, bytes] : good.files) EXPECT_TRUE(mask_dates(r.file(name)) == mask_dates(bytes)) << name;
+}
+
+// Each ending signal takes its own earlier action again to end the run: with
+// every other one ignored from the start, the one sent still ends it.
+TEST(OutputPlacement, ASignalEndsTheRunThoughTheOthersWereStartedIgnored) {
+  const std::vector<int> ending{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+  for (const int signal : ending) {
+    std::vector<int> others;
+    std::copy_if(ending.begin(), ending.end(), std::back_inserter(others), [&](int s) { return s != signal; });
+    const auto r = run_zal({.fixture = kDemo,
+                            .input = "\n\n",
+                            .signal = signal,
+                            .signal_when = "Is this correct?",
+                            .ignored_signals = others,
+                            .time_limit_seconds = 20});
+    EXPECT_EQ(r.signal, signal) << strsignal(signal) << ": status " << r.status << "\n" << r.err;
+    EXPECT_EQ(names_of(r), (std::set<std::string>{"demo.map", "zal_responses.txt", "zal_info.txt"}))
+        << strsignal(signal);
+  }
 }
 
 }  // namespace
