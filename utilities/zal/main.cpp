@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
     std::cerr << "error writing standard output: " << std::strerror(console.error()) << '\n' << std::flush;
     status = 1;
   }
+  std::cin.tie(nullptr);
   return status;
 }
