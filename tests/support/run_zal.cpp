@@ -244,7 +244,7 @@ RunResult run_zal(const RunSpec& spec) {
   write_file(root / "stdin", spec.input);
 
   RunResult r = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec);
-  r.out = read_file((root / "stdout").string());
+  if (spec.stdout_file.empty()) r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;

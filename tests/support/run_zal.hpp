@@ -36,7 +36,8 @@ struct RunSpec {
   // Seconds the run may take before it is killed (SIGKILL, RunResult::timed_out); 0 for no limit.
   int time_limit_seconds = 0;
   std::vector<int> closed_descriptors{};  // of 0, 1 and 2: closed when the run starts
-  std::string stdout_file{};              // a file standard output goes to instead (/dev/full); "" for the usual
+  std::string stdout_file{};              // a file standard output goes to instead (/dev/full; RunResult::out
+                                          // stays empty); "" for the usual
   int uid = -1;                           // the user and group the run is started as; -1 for this process's
   int gid = -1;
 };
