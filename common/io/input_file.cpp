@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +16,9 @@
 namespace recio {
 
 namespace {
+
+// The UTF-8 byte-order mark, which editors on some systems put first.
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 // The input files open now, in the order they were opened, by descriptor,
 // with the line each reader had reached.
@@ -42,21 +45,26 @@ std::string file_being_read() {
 }
 
 std::optional<InputFile> InputFile::open(const std::string& name) {
+  // Without O_NONBLOCK a FIFO that no one writes would hold the open until
+  // someone does; on a regular file the flag changes nothing.
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
     errno = error;
     return std::nullopt;
   }
-  std::optional<std::uint64_t> size;
-  if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
-  return InputFile(fd, name, size);
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  return InputFile(fd, name, static_cast<std::uint64_t>(st.st_size));
 }
 
 InputFile::InputFile(int fd, std::string name, std::optional<std::uint64_t> size)
@@ -70,7 +78,10 @@ InputFile::InputFile(int fd, std::string name, std::optional<std::uint64_t> size
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      at_start_(other.at_start_),
+      name_(std::move(other.name_)),
+      size_(other.size_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
@@ -79,6 +90,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
       ::close(fd_);
     }
     fd_ = std::exchange(other.fd_, -1);
+    at_start_ = other.at_start_;
     name_ = std::move(other.name_);
     size_ = other.size_;
   }
@@ -96,6 +108,25 @@ InputFile::~InputFile() {
 std::size_t InputFile::read(char* buffer, std::size_t size, std::size_t line) {
   for (OpenInput& input : open_inputs())
     if (input.fd == fd_) input.line = line;
+  if (!at_start_) return read_some(buffer, size, line);
+  at_start_ = false;
+  // The mark is looked for in the bytes of the first read, so that a file
+  // without one costs no read of its own. A read that stops inside the first
+  // 3 bytes is followed by more until the mark is told.
+  std::size_t n = read_some(buffer, size, line);
+  while (n > 0 && n < kMark.size() && n < size && std::memcmp(buffer, kMark.data(), n) == 0) {
+    const std::size_t more = read_some(buffer + n, size - n, line);
+    if (more == 0) break;
+    n += more;
+  }
+  if (n < kMark.size() || std::memcmp(buffer, kMark.data(), kMark.size()) != 0) return n;
+  n -= kMark.size();
+  std::memmove(buffer, buffer + kMark.size(), n);
+  // Nothing but the mark: 0 would say the file ends, so read on.
+  return n > 0 ? n : read_some(buffer, size, line);
+}
+
+std::size_t InputFile::read_some(char* buffer, std::size_t size, std::size_t line) {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -105,29 +136,18 @@ std::size_t InputFile::read(char* buffer, std::size_t size, std::size_t line) {
 
 void InputFile::rewind() {
   if (::lseek(fd_, 0, SEEK_SET) != 0) stop_failed(1, errno);
+  at_start_ = true;
 }
 
 void InputFile::stop_failed(std::size_t line, int error) const {
   stop("error reading file " + shown_text(name_) + ", line " + std::to_string(line) + ": " + std::strerror(error));
 }
 
-std::optional<std::string> read_whole_file(const std::string& name) {
-  std::optional<InputFile> file = InputFile::open(name);
-  if (!file) return std::nullopt;
-  // One byte more than the file holds, so the first read takes it all and
-  // the second finds the end.
-  std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(file->size().value_or(0), 1u << 30)) + 1, '\0');
-  std::size_t have = 0;
-  std::size_t line = 1;
-  for (;;) {
-    if (have == text.size()) text.resize(text.size() * 2);
-    const std::size_t n = file->read(text.data() + have, text.size() - have, line);
-    if (n == 0) break;
-    line += static_cast<std::size_t>(std::count(text.data() + have, text.data() + have + n, '\n'));
-    have += n;
-  }
-  text.resize(have);
-  return text;
+std::string open_failure(const std::string& name, std::string otherwise) {
+  struct stat st{};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return "cannot read " + shown_text(name) + ": it is not a regular file";
+  return otherwise;
 }
 
 }  // namespace recio

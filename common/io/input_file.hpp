@@ -5,6 +5,11 @@
 // had reached and the system's reason ("Input/output error"). A read
 // interrupted by a signal is tried again. No reader ever takes a failed read
 // for a short file.
+//
+// Inputs are regular files: a name that leads to anything else (a folder, a
+// FIFO, a device, a socket) is refused at the open, without waiting on it or
+// reading from it. A UTF-8 byte-order mark at the very start of the file is
+// read as if absent, after a rewind too; anywhere else those bytes are text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,8 +19,9 @@ namespace recio {
 
 class InputFile {
  public:
-  // Opens `name` for reading; empty when it cannot be opened or is a folder
-  // (errno then says why).
+  // Opens `name` for reading; empty when it cannot be opened or is no
+  // regular file (errno then says why: EISDIR for a folder, EINVAL for the
+  // rest; open_failure gives the reason to show).
   static std::optional<InputFile> open(const std::string& name);
 
   InputFile(InputFile&& other) noexcept;
@@ -26,20 +32,23 @@ class InputFile {
 
   // Reads up to `size` bytes into `buffer`: their number, 0 at the end of the
   // file. `line` is the line the reader has reached (the lines it has taken
-  // so far + 1), for the stop when the read fails.
+  // so far + 1), for the stop when the read fails. The first read after the
+  // open or a rewind passes a byte-order mark over; it needs a `size` of at
+  // least 3 to see one.
   std::size_t read(char* buffer, std::size_t size, std::size_t line);
-  // Back to the first byte.
+  // Back to the first byte after a byte-order mark.
   void rewind();
-  // The bytes the file held when it was opened; empty when it is no regular
-  // file (a pipe, a device).
+  // The bytes the file held when it was opened, a byte-order mark included.
   std::optional<std::uint64_t> size() const { return size_; }
   const std::string& name() const { return name_; }
 
  private:
   InputFile(int fd, std::string name, std::optional<std::uint64_t> size);
   [[noreturn]] void stop_failed(std::size_t line, int error) const;
+  std::size_t read_some(char* buffer, std::size_t size, std::size_t line);
 
   int fd_ = -1;
+  bool at_start_ = true;  // the next read is the first since the open or a rewind
   std::string name_;
   std::optional<std::uint64_t> size_;
 };
@@ -50,7 +59,9 @@ class InputFile {
 // its last read; "" when no input file is open.
 std::string file_being_read();
 
-// The whole of the file `name`; empty when it cannot be opened.
-std::optional<std::string> read_whole_file(const std::string& name);
+// The reason to give when the input `name` could not be opened: "cannot read
+// NAME: it is not a regular file" when the name leads to something else (a
+// folder, a FIFO, a device, a socket); `otherwise` when it does not.
+std::string open_failure(const std::string& name, std::string otherwise);
 
 }  // namespace recio

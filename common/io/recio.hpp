@@ -234,13 +234,18 @@ struct ReadResult {
 // text is read in large chunks and lines are views into the buffer; a read of
 // the file or of the stream that fails stops the run, naming the file (or
 // standard input) and the line reached (see io/input_file.hpp).
+// The longest line a file's LineSource holds; a longer one stops the run.
+inline constexpr std::size_t kLongestLine = std::size_t{256} << 20;
+
 class LineSource {
  public:
   explicit LineSource(std::istream& in);
-  // Throws std::runtime_error naming the file when it cannot be opened.
-  explicit LineSource(const std::filesystem::path& file);
+  // Throws std::runtime_error naming the file when it cannot be opened (it
+  // is absent or no regular file). A line of more than `longest_line` bytes
+  // stops the run, naming the file and the line.
+  explicit LineSource(const std::filesystem::path& file, std::size_t longest_line = kLongestLine);
   // An empty optional when the file cannot be opened.
-  static std::optional<LineSource> open(const std::filesystem::path& file);
+  static std::optional<LineSource> open(const std::filesystem::path& file, std::size_t longest_line = kLongestLine);
   // Lines of a text held in memory.
   static LineSource from_text(std::string text);
 
@@ -265,6 +270,7 @@ class LineSource {
  private:
   LineSource() = default;
   bool refill();
+  void grow();
   void stop_if_stream_failed() const;
 
   std::istream* in_ = nullptr;
@@ -276,6 +282,7 @@ class LineSource {
   std::size_t end_ = 0;    // end of valid bytes in buf_
   bool eof_ = true;        // nothing more to read into buf_
   std::size_t line_no_ = 0;
+  std::size_t longest_ = kLongestLine;
 };
 
 // Free-format reading from a LineSource: one call = one READ statement. Values

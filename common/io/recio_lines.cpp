@@ -1,4 +1,5 @@
 // LineSource: lines of the console, of a file or of a text in memory.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -7,14 +8,22 @@
 #include <stdexcept>
 
 #include "io/recio.hpp"
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace recio {
 
 namespace {
 
-// Files are read in chunks of this size; a longer line grows the buffer.
+// Files are read in chunks of this size; a longer line grows the buffer, up to
+// the longest line the source holds.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+// "256 MiB" for whole mebibytes, else "N bytes".
+std::string bytes_text(std::size_t n) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return n % kMiB == 0 ? std::to_string(n / kMiB) + " MiB" : std::to_string(n) + " bytes";
+}
 
 std::string_view drop_cr(std::string_view s) {
   if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
@@ -25,18 +34,21 @@ std::string_view drop_cr(std::string_view s) {
 
 LineSource::LineSource(std::istream& in) : in_(&in) {}
 
-LineSource::LineSource(const std::filesystem::path& file) : name_(file.string()), file_(InputFile::open(name_)) {
+LineSource::LineSource(const std::filesystem::path& file, std::size_t longest_line)
+    : name_(file.string()), file_(InputFile::open(name_)), longest_(longest_line) {
   if (!file_) throw std::runtime_error("cannot open " + name_);
   // A small file gets a buffer of its own size (the buffer is zeroed when
-  // made); a file that turns out longer grows it as a long line does.
+  // made), at least room for a byte-order mark to be seen; a file that turns
+  // out longer grows it as a long line does.
   const std::optional<std::uint64_t> size = file_->size();
-  buf_.resize(!size || *size >= kChunk ? kChunk : static_cast<std::size_t>(*size) + 1);
+  const std::size_t fits = !size || *size >= kChunk ? kChunk : static_cast<std::size_t>(*size) + 1;
+  buf_.resize(std::max<std::size_t>(std::min(fits, longest_ + 1), 4));
   eof_ = false;
 }
 
-std::optional<LineSource> LineSource::open(const std::filesystem::path& file) {
+std::optional<LineSource> LineSource::open(const std::filesystem::path& file, std::size_t longest_line) {
   try {
-    return LineSource(file);
+    return LineSource(file, longest_line);
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
@@ -62,6 +74,16 @@ void LineSource::stop_if_stream_failed() const {
        (error != 0 ? ": " + std::string(std::strerror(error)) : std::string()));
 }
 
+// Makes room for more of a line that fills the buffer: doubles it, up to one
+// byte more than the longest line, so that the line feed after such a line
+// still fits. A line that fills even that is too long: the run stops.
+void LineSource::grow() {
+  if (buf_.size() > longest_)
+    stop("file " + shown_text(name_) + ", line " + std::to_string(line_no_ + 1) + ": the line is longer than " +
+         bytes_text(longest_) + ", the longest line an input may hold");
+  buf_.resize(std::min(buf_.size() * 2, longest_ + 1));
+}
+
 // Moves the unread bytes to the front and reads the next chunk behind them.
 bool LineSource::refill() {
   if (eof_ || !file_) return false;
@@ -70,7 +92,7 @@ bool LineSource::refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) grow();
   const std::size_t n = file_->read(buf_.data() + end_, buf_.size() - end_, line_no_ + 1);
   end_ += n;
   if (n == 0) eof_ = true;

@@ -53,8 +53,9 @@ void open_file(recio::Console& con, recio::Channels& ch, int iunit, const std::s
     con.say(" Error opening" + name);
     con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(iunit));
     con.say();
-    recio::stop_because("parameter file " + recio::shown_text(name) + " could not be opened for reading",
-                        " Program aborted in read_par_10 @ ~104");
+    recio::stop_because(
+        recio::open_failure(name, "parameter file " + recio::shown_text(name) + " could not be opened for reading"),
+        " Program aborted in read_par_10 @ ~104");
   }
 }
 

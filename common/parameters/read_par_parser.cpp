@@ -51,8 +51,9 @@ recio::LineSource open_file(par::ParFile& f, const FileName& fln, int unit_no) {
     f.say(" Error opening" + std::string(first40));
     f.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit_no));
     f.con.say();
-    recio::stop_because("parameter file " + recio::shown_text(f.name) + " could not be opened for reading",
-                        " Program aborted in read_par_parser @ 289");
+    recio::stop_because(
+        recio::open_failure(f.name, "parameter file " + recio::shown_text(f.name) + " could not be opened for reading"),
+        " Program aborted in read_par_parser @ 289");
   }
   return std::move(*src);
 }

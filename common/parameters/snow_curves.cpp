@@ -127,7 +127,8 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("Possible cause(s):");
     con.say("file in use by another application");
     con.say("or target directory does not exist");
-    recio::stop_because("snow depletion curve file " + recio::shown_text(name) + " could not be opened for reading",
+    recio::stop_because(recio::open_failure(name, "snow depletion curve file " + recio::shown_text(name) +
+                                                      " could not be opened for reading"),
                         "Program aborted in rdsdc @ 40");
   }
   recio::LineSource& src = ch.source(kSdcChannel);

@@ -7,7 +7,8 @@
 // into a failed one that names the file.
 //
 // Tests run as root, whom no permission stops: an output is made unopenable
-// by a folder at its name, an input by its absence or a folder at its name.
+// by a folder at its name (or a link into a missing folder), an input by its
+// absence or a folder at its name.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -87,6 +88,7 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
     std::string stop;
     std::string reason;                   // on standard error before the stop text
     std::vector<std::string> completed;   // outputs closed complete before the stop
+    std::string link_to{};                // a symbolic link at its name to this; "" for none
   };
   const std::vector<std::string> listings = {"nca.xyz", "new_format.shd", "old_format.shd"};
   const std::vector<std::string> watershed = {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c"};
@@ -105,12 +107,11 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
       {"demo.map", false, {" file:" + padded("demo.map", 60), " not found - please check name"},
        "Program aborted @ 212", "zal_responses.txt line 2: the map file demo.map is not found", {}},
       {"demo.csv", true, {" Found zal_responses.txt", " file not found - please check name"},
-       "Program aborted @ 220",
-       "zal_responses.txt line 3: the parameter file demo.csv is not found; give the name of a file, or na for none",
-       {}},
-      {"zal_responses.txt", true,
+       "Program aborted @ 220", "zal_responses.txt line 3: cannot read demo.csv: it is not a regular file", {}},
+      {"zal_responses.txt", false,
        {" Please create a new file by answering the following:", " Problem opening zal_responses.txt", ""},
-       "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing", {}},
+       "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing", {},
+       "missing/zal_responses.txt"},
       {"new_format.shd", true, {"  Problems opening the NEW1.SHD file ", "  Possible cause: file open or read only", ""},
        " Program ZAL aborted", "new_format.shd could not be opened for writing", {}},
       {"old_format.shd", true, {"  Problems opening the NEW.SHD file ", "  Possible cause: file open or read only", ""},
@@ -118,9 +119,9 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
       {"zal_info.txt", true, {"  Problems opening the zal.err file ", "  Possible cause: file open or read only", ""},
        " Program ZAL aborted", "zal_info.txt could not be opened for writing", {}},
       {"nca.r2s", true, {" problems opening file= " + padded("nca.r2s", 40), ""}, "Program aborted in non_da @ 49",
-       "nca.r2s could not be opened for reading", {}},
+       "cannot read nca.r2s: it is not a regular file", {}},
       {"dem.r2s", true, {" reading dem.r2s file", " Error opening dem.r2s", ""}, "Program aborted in read_r2s @ 24",
-       "dem.r2s could not be opened for reading", {"nca.xyz"}},
+       "cannot read dem.r2s: it is not a regular file", {"nca.xyz"}},
       {"new_shd.r2c", true,
        {"  Problems opening the new_shd.r2c file ", "  Possible cause: file open or read only", ""},
        " Program ZAL aborted @ 1966", "new_shd.r2c could not be opened for writing", listings},
@@ -143,7 +144,9 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
       dir.make_folder(c.file);
     else
       dir.remove(c.file);
-    const auto r = run_zal({.fixture = dir.path()});
+    RunSpec spec{.fixture = dir.path()};
+    if (!c.link_to.empty()) spec.symlinks[c.file] = c.link_to;
+    const auto r = run_zal(spec);
 
     EXPECT_EQ(r.status, 1);
     const auto lines = r.lines();

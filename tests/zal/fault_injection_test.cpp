@@ -149,8 +149,9 @@ TEST(FaultInjection, AFailedReadOfAnInputStopsNamingTheFileAndTheLine) {
     std::set<std::string> put_in_place_before;  // outputs completed before that read
   };
   const Case cases[] = {
-      // 14 lines, all read at once; the read that would find the end fails.
-      {&demo, "zal_responses.txt", 2, "error reading file zal_responses.txt, line 15: Input/output error", {}},
+      // 14 lines, all read at once for the first word, then again from the
+      // start for the records; the read that would then find the end fails.
+      {&demo, "zal_responses.txt", 3, "error reading file zal_responses.txt, line 15: Input/output error", {}},
       {&demo, "demo.map", 1, "error reading file demo.map, line 1: Input/output error", {}},
       {&nca_dem, "nca.r2s", 1, "error reading file nca.r2s, line 1: Input/output error", {}},
       {&nca_dem, "dem.r2s", 1, "error reading file dem.r2s, line 1: Input/output error", {"nca.xyz"}},

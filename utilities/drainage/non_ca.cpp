@@ -246,7 +246,8 @@ void non_ca(Store& s, recio::Console& con, recio::Channels& ch) {
   if (!ch.open_read(kNcaChannel, file)) {
     con.say(std::string("problems opening file= ") + std::string(name40));
     con.say();
-    recio::stop_because(file + " could not be opened for reading", "Program aborted in non_da @ 49");
+    recio::stop_because(recio::open_failure(file, file + " could not be opened for reading"),
+                        "Program aborted in non_da @ 49");
   }
   con.say(std::string("opened input file:") + std::string(name40));
   con.say();

@@ -209,24 +209,22 @@ void derive_nca(Run& run) {
 
 // ---------------------------------------------------------------- read path
 
+bool is_record_key(std::string_view word) {
+  return std::find(kKeys.begin(), kKeys.end(), word) != kKeys.end();
+}
+
 class ResponsesFile {
  public:
-  explicit ResponsesFile(const std::string& text) {
-    std::size_t pos = 0;
-    std::size_t line_no = 0;
-    while (pos < text.size()) {
-      std::size_t end = text.find('\n', pos);
-      if (end == std::string::npos) end = text.size();
-      std::string_view line(text.data() + pos, end - pos);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++line_no;
-      const std::size_t start = line.find_first_not_of(" \t");
-      if (start != std::string_view::npos) {
-        const std::size_t stop = line.find_first_of(" \t,", start);
-        const std::string key(line.substr(start, stop == std::string_view::npos ? line.size() - start : stop - start));
-        if (!lines_.count(key)) lines_[key] = {line_no, std::string(stop == std::string_view::npos ? "" : line.substr(stop))};
-      }
-      pos = end + 1;
+  // Keeps the first line of each record key, and no other line.
+  explicit ResponsesFile(recio::LineSource& src) {
+    while (const std::optional<std::string_view> line = src.next()) {
+      const std::size_t start = line->find_first_not_of(" \t");
+      if (start == std::string_view::npos) continue;
+      const std::size_t stop = line->find_first_of(" \t,", start);
+      const std::string_view key = line->substr(start, stop == std::string_view::npos ? line->size() - start : stop - start);
+      if (!is_record_key(key)) continue;
+      const auto [it, added] = lines_.try_emplace(std::string(key));
+      if (added) it->second = {src.line_no(), std::string(stop == std::string_view::npos ? "" : line->substr(stop))};
     }
   }
 
@@ -264,17 +262,10 @@ class ResponsesFile {
   std::unordered_map<std::string, Line> lines_;
 };
 
-std::string slurp(const char* name) {
-  std::optional<std::string> text = recio::read_whole_file(name);
-  if (!text) recio::stop(std::string("cannot read ") + name);
-  return std::move(*text);
-}
-
-void read_responses(Run& run, const std::string& text) {
+void read_responses(Run& run, const ResponsesFile& file) {
   Store& s = run.s;
   RunValues& v = run.v;
   Console& con = run.con;
-  const ResponsesFile file(text);
 
   file.read(kKeys[kVersion], std::array<Target, 1>{&v.version_no}, "the file version");
 
@@ -284,9 +275,10 @@ void read_responses(Run& run, const std::string& text) {
   if (!file_exists(v.fn1.trimmed())) {
     con.say("file:" + std::string(v.fn1.view().substr(0, 60)));
     con.say("not found - please check name");
-    recio::stop_because(file.where(kKeys[kMap]) + "the map file " + recio::shown_text(v.fn1.trimmed()) +
-                            " is not found",
-                        "Program aborted @ 212");
+    const std::string map(v.fn1.trimmed());
+    recio::stop_because(
+        file.where(kKeys[kMap]) + recio::open_failure(map, "the map file " + recio::shown_text(map) + " is not found"),
+        "Program aborted @ 212");
   }
 
   name.clear();
@@ -294,8 +286,10 @@ void read_responses(Run& run, const std::string& text) {
   s.fln_at(2) = name;
   if (s.fln_at(2).view().substr(0, 3) != "na " && !file_exists(s.fln_at(2).trimmed())) {
     con.say("file not found - please check name");
-    recio::stop_because(file.where(kKeys[kPar]) + "the parameter file " + recio::shown_text(s.fln_at(2).trimmed()) +
-                            " is not found; give the name of a file, or na for none",
+    const std::string par(s.fln_at(2).trimmed());
+    recio::stop_because(file.where(kKeys[kPar]) +
+                            recio::open_failure(par, "the parameter file " + recio::shown_text(par) +
+                                                         " is not found; give the name of a file, or na for none"),
                         "Program aborted @ 220");
   }
 
@@ -576,28 +570,36 @@ void ask_questions(Run& run, bool old_file) {
   con.say("New zal_response.txt file written");
 }
 
+// The records of zal_responses.txt when its first word in free format (blank
+// lines before it are passed over) says it holds them; empty when not. A file
+// that cannot be read stops the run.
+std::optional<ResponsesFile> read_current_file() {
+  std::optional<recio::LineSource> lines = recio::LineSource::open(kResponses);
+  if (!lines) recio::stop(recio::open_failure(kResponses, std::string("cannot read ") + kResponses));
+  recio::ListReader reader(*lines);
+  std::string word;
+  if (!reader.read({Text{&word, 80}}) || word.substr(0, 9) != "version_#") return std::nullopt;
+  lines->rewind();
+  return ResponsesFile(*lines);
+}
+
 }  // namespace
 
 void read_answers(Run& run) {
   Console& con = run.con;
-  std::string first_word = "junk";
-  std::string text;
-  const bool found = file_exists(kResponses);
+  // A name that leads to no regular file is there too: its open refuses it.
+  std::error_code ec;
+  const bool found = std::filesystem::exists(kResponses, ec);
   if (found) {
     con.say("Found zal_responses.txt");
-    text = slurp(kResponses);
-    // The first word in free format: blank lines before it are passed over.
-    recio::LineSource lines = recio::LineSource::from_text(text);
-    recio::ListReader reader(lines);
-    std::string word;
-    if (reader.read({Text{&word, 80}})) first_word = word;
+    if (const std::optional<ResponsesFile> file = read_current_file()) {
+      read_responses(run, *file);
+      return;
+    }
   } else {
     con.say("zal_responses.txt  NOT found");
   }
-  if (first_word.substr(0, 9) == "version_#")
-    read_responses(run, text);
-  else
-    ask_questions(run, found);
+  ask_questions(run, found);
 }
 
 }  // namespace zal

@@ -94,7 +94,7 @@ bool not_finite_number(const std::string& token) {
 
 recio::LineSource open_table(Run& run, const char* file) {
   auto src = recio::LineSource::open(file);
-  if (!src) recio::stop(std::string(file) + " exists but cannot be opened for reading");
+  if (!src) recio::stop(recio::open_failure(file, std::string(file) + " exists but cannot be opened for reading"));
   run.ch.note_input(file);
   return std::move(*src);
 }

@@ -29,20 +29,22 @@ bool file_exists(std::string_view name) {
 void open_map_file(Run& run) {
   Console& con = run.con;
   const FileName& fn1 = run.v.fn1;
-  if (!file_exists(fn1.trimmed())) {
+  const std::string name(fn1.trimmed());
+  if (!file_exists(name)) {
     con.say("file " + std::string(fn1.view().substr(0, 40)) + " not found");
     con.say();
-    recio::stop_because("the map file " + recio::shown_text(fn1.trimmed()) + " is not found",
+    recio::stop_because(recio::open_failure(name, "the map file " + recio::shown_text(name) + " is not found"),
                         "Program aborted in zal.exe @ 324");
   }
-  if (!run.ch.open_read(channel::map_file, std::string(fn1.trimmed()))) {
+  if (!run.ch.open_read(channel::map_file, name)) {
     con.say(" Unable to open the file " + std::string(fn1.view()));
     con.say(" Are you in the proper directory?");
     con.say(" Did you enter the proper map file name?");
     con.say(" Does the file you named exist?");
     con.say();
-    recio::stop_because("map file " + recio::shown_text(fn1.trimmed()) + " could not be opened for reading",
-                        " Program aborted");
+    recio::stop_because(
+        recio::open_failure(name, "map file " + recio::shown_text(name) + " could not be opened for reading"),
+        " Program aborted");
   }
 }
 
@@ -61,9 +63,10 @@ void open_parameter_file(Run& run) {
     con.raw(Layout("(' Warning: Error opening or reading fln:',a30/' Probable cause: missing basin/zalm.par input file')")
                 .format(s.fln_at(2).view().substr(0, 30)));
     con.say(FreeLine() << "iostat code =" << static_cast<std::int32_t>(code));
-    recio::stop_because("parameter file " + recio::shown_text(s.fln_at(2).trimmed()) +
-                            " could not be opened for reading",
-                        "program aborted in zal @ 139");
+    const std::string name(s.fln_at(2).trimmed());
+    recio::stop_because(
+        recio::open_failure(name, "parameter file " + recio::shown_text(name) + " could not be opened for reading"),
+        "program aborted in zal @ 139");
   }
   run.ch.note_input(std::string(s.fln_at(2).trimmed()));
   s.par_wanted = 'y';
