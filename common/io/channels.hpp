@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -120,6 +121,12 @@ class Channels {
   // object goes, after its files are closed. Stops the run when another run
   // holds it.
   void own_working_folder();
+  // Stops the run when a file stands at the temporary name of one of
+  // `outputs` (names the run may write) in a folder this run found it could
+  // not lock: there it cannot be told from a temporary another run is
+  // writing, so it is never removed. Called before the first output, so that
+  // such a run stops before it has put anything in place.
+  void refuse_temporaries_in_the_way(std::span<const std::string_view> outputs) const;
 
  private:
   struct File {
@@ -138,7 +145,7 @@ class Channels {
   const std::string* input_named(std::optional<FileId> id) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
   void refuse_written(const std::string& name) const;
-  void open_temporary(File& f) const;
+  void open_temporary(File& f);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
   bool finish(File& f, bool place, std::string& why);
@@ -149,7 +156,7 @@ class Channels {
     ListReader reader;
   };
 
-  std::optional<FolderLock> folder_lock_;  // let go after every file is closed
+  FolderLocks folders_;  // every folder the run writes in; let go after every file is closed
   std::map<int, File> files_;
   std::map<int, std::unique_ptr<Input>> inputs_;
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
