@@ -51,10 +51,11 @@ constexpr const char* kInputsReadLate[] = {"nca.r2s", "dem.r2s", "class_combine.
 // their temporary names may be another run's, and is never removed: the run
 // stops before its first output rather than partway through its outputs.
 constexpr std::string_view kOutputs[] = {
-    "zal_responses.txt", "new_format.shd", "old_format.shd", "new_shd.r2c",  "elv_means.r2c",
-    "elv_max.r2c",       "new_ch_par.r2c", "wfo_spec.new",   "new.pdl",      "1D_reach_locations.xyz",
-    "river01.xyz",       "river02.xyz",    "river03.xyz",    "river04.xyz",  "river05.xyz",
-    "river06.xyz",       "river07.xyz",    "river08.xyz",    "river09.xyz",  "river10.xyz",
+    "zal_responses.txt", "nca.xyz",     "new_format.shd", "old_format.shd", "new_shd.r2c",
+    "elv_means.r2c",     "elv_max.r2c", "new_ch_par.r2c", "wfo_spec.new",   "new.pdl",
+    "1D_reach_locations.xyz",
+    "river01.xyz", "river02.xyz", "river03.xyz", "river04.xyz", "river05.xyz",
+    "river06.xyz", "river07.xyz", "river08.xyz", "river09.xyz", "river10.xyz",
 };
 
 void say_lines(Console& con, std::span<const std::string_view> lines) {
