@@ -107,13 +107,14 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
 // Opens the temporary that stands in for `f.name` until it is complete:
 // beside the file the name leads to, made afresh with nothing at its name
 // followed or kept, open to its owner only until it has the old file's
-// owner, group and mode. Its folder is locked first (io/folder_lock.hpp); a
-// leftover at its name is removed only under that lock. Leaves `f.fd` unset when the file is to be written
-// in place: the name is not that of a regular file (an empty name or a folder
-// then fails its open as before, a device takes the records), an existing
-// file cannot be written (its open then fails as before), or no temporary can
-// be made beside it (a folder that takes no new file, a folder with files at
-// the temporary's name).
+// owner, group and mode. Its folder is locked first (io/folder_lock.hpp): a
+// leftover at its name is removed only under that lock, and stops the run
+// where the folder cannot be locked. Leaves `f.fd` unset when the file is to
+// be written in place: the name is not that of a regular file (an empty name
+// or a folder then fails its open as before, a device takes the records), an
+// existing file cannot be written (its open then fails as before), or no
+// temporary can be made beside it (a folder that takes no new file, a folder
+// with files at the temporary's name).
 void Channels::open_temporary(File& f) {
   const std::optional<std::filesystem::path> target = followed(f.name);
   if (!target || !target->has_filename()) return;

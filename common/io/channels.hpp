@@ -71,12 +71,15 @@ class Channels {
   // written in place. Stops the run, naming both files, when `name` is the
   // same file as an input read so far or as a file another channel is writing.
   //
-  // The temporary is made afresh, whatever stood at its name, open to its
-  // owner only, then takes the owner, group and mode of the file it replaces
-  // (owner and group as far as the run may set them), or for a new file the
-  // usual mode under the umask; a mode that cannot be set stops the run. When
-  // the file it replaces has other hard links, the complete temporary is
-  // copied into it at the close instead, so every name sees the new bytes.
+  // The temporary is made afresh in a folder this run has locked
+  // (io/folder_lock.hpp), whatever stood at its name, open to its owner
+  // only, then takes the owner, group and mode of the file it replaces (owner
+  // and group as far as the run may set them), or for a new file the usual
+  // mode under the umask; a mode that cannot be set stops the run. When the
+  // file it replaces has other hard links, the complete temporary is copied
+  // into it at the close instead, so every name sees the new bytes. Stops the
+  // run when another run holds the folder, or when a file stands at the
+  // temporary's name in a folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
