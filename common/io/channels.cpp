@@ -11,6 +11,7 @@
 
 #include "io/flush_bytes.hpp"
 #include "io/placement.hpp"
+#include "io/shown_text.hpp"
 #include "io/stop.hpp"
 
 namespace recio {
@@ -53,6 +54,14 @@ std::string temporary_name(const std::filesystem::path& target) {
   std::string name = target.string();
   name += kTemporarySuffix;
   return name;
+}
+
+// Stops the run: a file at the temporary name `path` of the output `name`
+// may be another run's temporary, in a folder that keeps no lock to tell.
+[[noreturn]] void stop_in_the_way(const std::string& path, const std::string& name) {
+  stop(shown_text(path) + " is in the way of " + shown_text(name) +
+       ": another run may be writing it; remove it when no run is writing in the folder " +
+       shown_folder(std::filesystem::path(path).parent_path().string()));
 }
 
 bool writable(const std::filesystem::path& file) {
@@ -98,13 +107,15 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
 // Opens the temporary that stands in for `f.name` until it is complete:
 // beside the file the name leads to, made afresh with nothing at its name
 // followed or kept, open to its owner only until it has the old file's
-// owner, group and mode. Leaves `f.fd` unset when the file is to be written
-// in place: the name is not that of a regular file (an empty name or a folder
-// then fails its open as before, a device takes the records), an existing
-// file cannot be written (its open then fails as before), or no temporary can
-// be made beside it (a folder that takes no new file, a folder with files at
-// the temporary's name).
-void Channels::open_temporary(File& f) const {
+// owner, group and mode. Its folder is locked first (io/folder_lock.hpp): a
+// leftover at its name is removed only under that lock, and stops the run
+// where the folder cannot be locked. Leaves `f.fd` unset when the file is to
+// be written in place: the name is not that of a regular file (an empty name
+// or a folder then fails its open as before, a device takes the records), an
+// existing file cannot be written (its open then fails as before), or no
+// temporary can be made beside it (a folder that takes no new file, a folder
+// with files at the temporary's name).
+void Channels::open_temporary(File& f) {
   const std::optional<std::filesystem::path> target = followed(f.name);
   if (!target || !target->has_filename()) return;
   struct stat old{};
@@ -112,6 +123,7 @@ void Channels::open_temporary(File& f) const {
   if (exists && (!S_ISREG(old.st_mode) || !writable(*target))) return;
 
   std::string path = temporary_name(*target);
+  const bool locked = folders_.lock(target->parent_path().string());
   const SignalsHeld held;
   struct stat leftover{};
   if (::lstat(path.c_str(), &leftover) == 0) {
@@ -119,6 +131,7 @@ void Channels::open_temporary(File& f) const {
     if (input != nullptr)
       stop("cannot write " + f.name + ": its temporary " + path + " is the same file as " + *input +
            ", an input of this run");
+    if (!locked) stop_in_the_way(path, f.name);
     if (S_ISDIR(leftover.st_mode))
       ::rmdir(path.c_str());
     else
@@ -307,8 +320,17 @@ std::string Channels::close_all(RunEnd end) {
   return failed;
 }
 
-void Channels::own_working_folder() {
-  if (!folder_lock_) folder_lock_.emplace();
+void Channels::own_working_folder() { folders_.lock(""); }
+
+void Channels::refuse_temporaries_in_the_way(std::span<const std::string_view> outputs) const {
+  for (const std::string_view output : outputs) {
+    const std::string name(output);
+    const std::optional<std::filesystem::path> target = followed(name);
+    if (!target || !target->has_filename() || !folders_.unlocked(target->parent_path().string())) continue;
+    const std::string path = temporary_name(*target);
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0) stop_in_the_way(path, name);
+  }
 }
 
 }  // namespace recio

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,12 +71,15 @@ class Channels {
   // written in place. Stops the run, naming both files, when `name` is the
   // same file as an input read so far or as a file another channel is writing.
   //
-  // The temporary is made afresh, whatever stood at its name, open to its
-  // owner only, then takes the owner, group and mode of the file it replaces
-  // (owner and group as far as the run may set them), or for a new file the
-  // usual mode under the umask; a mode that cannot be set stops the run. When
-  // the file it replaces has other hard links, the complete temporary is
-  // copied into it at the close instead, so every name sees the new bytes.
+  // The temporary is made afresh in a folder this run has locked
+  // (io/folder_lock.hpp), whatever stood at its name, open to its owner
+  // only, then takes the owner, group and mode of the file it replaces (owner
+  // and group as far as the run may set them), or for a new file the usual
+  // mode under the umask; a mode that cannot be set stops the run. When the
+  // file it replaces has other hard links, the complete temporary is copied
+  // into it at the close instead, so every name sees the new bytes. Stops the
+  // run when another run holds the folder, or when a file stands at the
+  // temporary's name in a folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
@@ -120,6 +124,12 @@ class Channels {
   // object goes, after its files are closed. Stops the run when another run
   // holds it.
   void own_working_folder();
+  // Stops the run when a file stands at the temporary name of one of
+  // `outputs` (names the run may write) in a folder this run found it could
+  // not lock: there it cannot be told from a temporary another run is
+  // writing, so it is never removed. Called before the first output, so that
+  // such a run stops before it has put anything in place.
+  void refuse_temporaries_in_the_way(std::span<const std::string_view> outputs) const;
 
  private:
   struct File {
@@ -138,7 +148,7 @@ class Channels {
   const std::string* input_named(std::optional<FileId> id) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
   void refuse_written(const std::string& name) const;
-  void open_temporary(File& f) const;
+  void open_temporary(File& f);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
   bool finish(File& f, bool place, std::string& why);
@@ -149,7 +159,7 @@ class Channels {
     ListReader reader;
   };
 
-  std::optional<FolderLock> folder_lock_;  // let go after every file is closed
+  FolderLocks folders_;  // every folder the run writes in; let go after every file is closed
   std::map<int, File> files_;
   std::map<int, std::unique_ptr<Input>> inputs_;
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file

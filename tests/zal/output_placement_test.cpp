@@ -21,10 +21,13 @@
 
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
+#include "zal/folder_files.hpp"
 
 namespace {
 
-using testing_zal::mask_dates;
+using testing_zal::expect_the_outputs_of;
+using testing_zal::folder_state;
+using testing_zal::names_of;
 using testing_zal::read_file;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
@@ -37,12 +40,6 @@ std::string repeated(const std::string& text, int times) {
   std::string r;
   for (int k = 0; k < times; ++k) r += text;
   return r;
-}
-
-std::set<std::string> names_of(const RunResult& r) {
-  std::set<std::string> names;
-  for (const auto& [name, text] : r.files) names.insert(name);
-  return names;
 }
 
 // The demo map with its first basin cell of the northern row draining north,
@@ -333,25 +330,9 @@ TEST(OutputPlacement, EveryEndingSignalRemovesTheTemporariesAndEndsTheRun) {
   }
 }
 
-// Every file of a folder with its inode and bytes: a file removed and made
-// again shows as changed even with the same bytes.
-std::map<std::string, std::pair<ino_t, std::string>> folder_state(const std::string& folder) {
-  std::map<std::string, std::pair<ino_t, std::string>> state;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    struct stat st {};
-    ::lstat(e.path().c_str(), &st);
-    state[e.path().filename().string()] = {st.st_ino, read_file(e.path().string())};
-  }
-  return state;
-}
-
 TEST(OutputPlacement, OneRunAtATimeWritesInAFolder) {
   const auto good = run_zal({.fixture = kDemo});
   ASSERT_EQ(good.status, 0) << good.err;
-  const auto same_outputs = [&](const RunResult& r) {
-    EXPECT_EQ(names_of(r), names_of(good));
-    for (const auto& [name, bytes] : good.files) EXPECT_TRUE(mask_dates(r.file(name)) == mask_dates(bytes)) << name;
-  };
 
   // A second run while the first waits at a pause, its listings open under
   // their temporary names: it stops at once and touches nothing.
@@ -373,7 +354,7 @@ TEST(OutputPlacement, OneRunAtATimeWritesInAFolder) {
   EXPECT_EQ(second.err, stop + "\n");
   EXPECT_EQ(second.out, stop + "\n");
   EXPECT_EQ(first.status, 0) << first.err;
-  same_outputs(first);
+  expect_the_outputs_of(first, good);
 
   // A run killed at that pause leaves its temporaries; the next run in the
   // folder clears them and ends normally.
@@ -387,7 +368,7 @@ TEST(OutputPlacement, OneRunAtATimeWritesInAFolder) {
   EXPECT_TRUE(leaves_a_temporary(killed));
   const auto next = run_zal({.folder = folder.path().string()});
   EXPECT_EQ(next.status, 0) << next.err;
-  same_outputs(next);
+  expect_the_outputs_of(next, good);
 }
 
 // A signal the run was started with ignored (as by nohup, or for a job in the
@@ -400,8 +381,7 @@ TEST(OutputPlacement, ASignalTheRunWasStartedIgnoringLeavesItsOutputsAlone) {
       {.fixture = kDemo, .input = "\n\n", .signal = SIGINT, .signal_when = "Is this correct?", .ignored_signals = {SIGINT}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.lines().back(), " Normal ending");
-  EXPECT_EQ(names_of(r), names_of(good));
-  for (const auto& [name, bytes] : good.files) EXPECT_TRUE(mask_dates(r.file(name)) == mask_dates(bytes)) << name;
+  expect_the_outputs_of(r, good);
 }
 
 // Each ending signal takes its own earlier action again to end the run: with

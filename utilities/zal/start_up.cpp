@@ -46,6 +46,18 @@ constexpr std::string_view kNotes[] = {
 constexpr const char* kInputsReadLate[] = {"nca.r2s", "dem.r2s", "class_combine.csv", "class_combine.txt",
                                            "ddsflg_override.txt"};
 
+// The outputs the run may write under fixed names, each through a temporary
+// beside it. In a working folder that cannot be locked, a file at one of
+// their temporary names may be another run's, and is never removed: the run
+// stops before its first output rather than partway through its outputs.
+constexpr std::string_view kOutputs[] = {
+    "zal_responses.txt", "nca.xyz",     "new_format.shd", "old_format.shd", "new_shd.r2c",
+    "elv_means.r2c",     "elv_max.r2c", "new_ch_par.r2c", "wfo_spec.new",   "new.pdl",
+    "1D_reach_locations.xyz",
+    "river01.xyz", "river02.xyz", "river03.xyz", "river04.xyz", "river05.xyz",
+    "river06.xyz", "river07.xyz", "river08.xyz", "river09.xyz", "river10.xyz",
+};
+
 void say_lines(Console& con, std::span<const std::string_view> lines) {
   for (std::string_view l : lines) {
     if (l.empty())
@@ -60,6 +72,7 @@ void say_lines(Console& con, std::span<const std::string_view> lines) {
 void start_up(Run& run, std::optional<std::string_view> arg) {
   Store& s = run.s;
   for (const char* input : kInputsReadLate) run.ch.note_input(input);
+  run.ch.refuse_temporaries_in_the_way(kOutputs);
   s.program_name = "zal";
   allocate_area12(s);
 

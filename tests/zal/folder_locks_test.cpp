@@ -1,0 +1,157 @@
+// zal run as a process, beside another run: a run locks every folder it makes
+// a temporary in, not only its working folder, so a run whose output is a
+// link into another run's folder stops before it touches that run's
+// temporary. In a folder that cannot be locked (one its user may write but
+// not list), a file at a temporary's name may be another run's and is never
+// removed: the run stops before its first output, naming it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/run_zal.hpp"
+#include "support/temp_dir.hpp"
+#include "zal/folder_files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_zal::expect_the_outputs_of;
+using testing_zal::folder_state;
+using testing_zal::run_zal;
+using testing_zal::RunResult;
+using testing_zal::RunSpec;
+
+const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
+constexpr int kNobody = 65534;  // a user with no rights of its own
+
+TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
+  const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = 20});
+  ASSERT_EQ(good.status, 0) << good.err;
+
+  // The first run, in its folder, waits at a pause with its listings open
+  // under their temporary names, an earlier new_format.shd still in place.
+  // The second, in a folder of its own, writes its new_format.shd through a
+  // link to the first run's.
+  testing_zal::InTempDir first_folder;
+  const std::string folder = first_folder.path().string();
+  RunResult second;
+  const auto first = run_zal({.fixture = kDemo,
+                              .files = {{"new_format.shd", "an earlier file\n"}},
+                              .input = "\n\n",
+                              .signal_when = "Is this correct?",
+                              .when_shown =
+                                  [&](const std::string&) {
+                                    const auto before = folder_state(folder);
+                                    ASSERT_TRUE(before.count("new_format.shd.zal-tmp"));
+                                    second = run_zal({.fixture = kDemo,
+                                                      .input = std::string(20, '\n'),
+                                                      .symlinks = {{"new_format.shd", folder + "/new_format.shd"}},
+                                                      .time_limit_seconds = 20});
+                                    EXPECT_TRUE(folder_state(folder) == before) << "the first run's folder changed";
+                                  },
+                              .folder = folder,
+                              .time_limit_seconds = 20});
+  const std::string stop = "another run is writing in the folder " + fs::canonical(folder).string() +
+                           ": one run at a time may work there; wait for it to end";
+  EXPECT_EQ(second.status, 1) << second.out;
+  EXPECT_EQ(second.err, stop + "\n");
+  EXPECT_EQ(second.lines().back(), stop);
+  // It stopped at its first output: nothing made in its own folder either
+  // (the first run's new_format.shd shows there too, through the link).
+  for (const std::string& name : testing_zal::names_of(second))
+    EXPECT_TRUE(name == "demo.map" || name == "zal_responses.txt" || name.ends_with("/new_format.shd")) << name;
+
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_FALSE(first.timed_out);
+  expect_the_outputs_of(first, good);
+}
+
+// A working folder that its user may write in but not list: the run cannot
+// open it for reading, so it cannot lock it. Root passes every permission
+// check, so the run goes as another user, the folder's owner.
+class UnlistableFolder {
+ public:
+  UnlistableFolder() {
+    fs::copy(kDemo, dir_.path());
+    // Readable by the run's user; made by this process, which may be root.
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::permissions(e.path(), fs::perms(0644));
+  }
+  void put(const std::string& name, const std::string& text) { testing_zal::write_text(path() + "/" + name, text); }
+  // Hands the folder to the run's user, who may then write but not list it.
+  void close_it() {
+    EXPECT_EQ(::chown(path().c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(::chmod(path().c_str(), 0300), 0);
+  }
+  std::string path() const { return dir_.path().string(); }
+  RunSpec spec(RunSpec s) const {
+    s.folder = path();
+    s.uid = kNobody;
+    s.gid = kNobody;
+    s.time_limit_seconds = 20;
+    return s;
+  }
+
+ private:
+  testing_zal::InTempDir dir_;
+};
+
+std::string in_the_way(const std::string& output, const std::string& folder) {
+  return output + ".zal-tmp is in the way of " + output +
+         ": another run may be writing it; remove it when no run is writing in the folder " +
+         fs::canonical(folder).string();
+}
+
+TEST(FolderLocks, AFileAtATemporarysNameInAFolderThatCannotBeLockedIsNeverRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+
+  // A leftover at the temporary name of the first output, of one written
+  // late in the run, and of the last: the run stops before its first output
+  // and the folder stays as it was.
+  for (const std::string output : {"new_format.shd", "new_shd.r2c", "1D_reach_locations.xyz"}) {
+    SCOPED_TRACE(output);
+    UnlistableFolder folder;
+    folder.put(output + ".zal-tmp", "left by an earlier run, or being written by another\n");
+    folder.close_it();
+    const auto before = folder_state(folder.path());
+    const auto r = run_zal(folder.spec({.input = std::string(20, '\n')}));
+    const std::string stop = in_the_way(output, folder.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, stop + "\n");
+    EXPECT_EQ(r.err, stop + "\n");
+    EXPECT_TRUE(folder_state(folder.path()) == before) << "the folder changed";
+  }
+}
+
+TEST(FolderLocks, AnotherRunsTemporaryInAFolderThatCannotBeLockedStaysItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = 20});
+  ASSERT_EQ(good.status, 0) << good.err;
+
+  // The first run waits at a pause with its listings open under their
+  // temporary names; a second run in the folder stops at once, naming one.
+  UnlistableFolder folder;
+  folder.close_it();
+  RunResult second;
+  const auto first = run_zal(folder.spec({.input = "\n\n",
+                                          .signal_when = "Is this correct?",
+                                          .when_shown = [&](const std::string&) {
+                                            const auto before = folder_state(folder.path());
+                                            ASSERT_TRUE(before.count("new_format.shd.zal-tmp"));
+                                            second = run_zal(folder.spec({.input = std::string(20, '\n')}));
+                                            EXPECT_TRUE(folder_state(folder.path()) == before) << "the folder changed";
+                                          }}));
+  const std::string stop = in_the_way("new_format.shd", folder.path());
+  EXPECT_EQ(second.status, 1) << second.out;
+  EXPECT_EQ(second.out, stop + "\n");
+  EXPECT_EQ(second.err, stop + "\n");
+
+  // The first run, which could not lock the folder either, ends as usual.
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_FALSE(first.timed_out);
+  expect_the_outputs_of(first, good);
+}
+
+}  // namespace
