@@ -33,23 +33,6 @@ std::optional<FileId> regular_file_at(const std::string& path, bool follow_links
   return id_of(st);
 }
 
-// The name `name` leads to, symbolic links followed (also to a file not made
-// yet), so that a temporary is placed beside the file itself and a link
-// stays a link. None when the links go round in a loop.
-std::optional<std::filesystem::path> followed(const std::string& name) {
-  namespace fs = std::filesystem;
-  constexpr int kMostLinks = 40;
-  fs::path path = name;
-  for (int k = 0; k < kMostLinks; ++k) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path to = fs::read_symlink(path, ec);
-    if (ec) return std::nullopt;
-    path = to.is_absolute() ? to : path.parent_path() / to;
-  }
-  return std::nullopt;
-}
-
 std::string temporary_name(const std::filesystem::path& target) {
   std::string name = target.string();
   name += kTemporarySuffix;
@@ -73,6 +56,20 @@ bool writable(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::optional<std::filesystem::path> followed_links(const std::string& name) {
+  namespace fs = std::filesystem;
+  constexpr int kMostLinks = 40;
+  fs::path path = name;
+  for (int k = 0; k < kMostLinks; ++k) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path to = fs::read_symlink(path, ec);
+    if (ec) return std::nullopt;
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
 Channels::Channels() : notices_(&std::cerr) {}
 
 Channels::Channels(std::ostream& notices) : notices_(&notices) {}
@@ -93,7 +90,7 @@ void Channels::refuse_shared(const std::string& name) const {
 // temporary replaces, or, for a file not made yet, its temporary.
 std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::string& name) const {
   const std::optional<FileId> at_name = regular_file_at(name, true);
-  const std::optional<std::filesystem::path> target = followed(name);
+  const std::optional<std::filesystem::path> target = followed_links(name);
   const std::optional<FileId> at_temporary =
       target && target->has_filename() ? regular_file_at(temporary_name(*target), false) : std::nullopt;
   for (auto it = files_.begin(); it != files_.end(); ++it) {
@@ -116,7 +113,7 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
 // temporary can be made beside it (a folder that takes no new file, a folder
 // with files at the temporary's name).
 void Channels::open_temporary(File& f) {
-  const std::optional<std::filesystem::path> target = followed(f.name);
+  const std::optional<std::filesystem::path> target = followed_links(f.name);
   if (!target || !target->has_filename()) return;
   struct stat old{};
   const bool exists = ::stat(target->c_str(), &old) == 0;
@@ -325,7 +322,7 @@ void Channels::own_working_folder() { folders_.lock(""); }
 void Channels::refuse_temporaries_in_the_way(std::span<const std::string_view> outputs) const {
   for (const std::string_view output : outputs) {
     const std::string name(output);
-    const std::optional<std::filesystem::path> target = followed(name);
+    const std::optional<std::filesystem::path> target = followed_links(name);
     if (!target || !target->has_filename() || !folders_.unlocked(target->parent_path().string())) continue;
     const std::string path = temporary_name(*target);
     struct stat st{};

@@ -15,6 +15,7 @@
 // read from a file an output of the run has written: files are told apart by
 // device and inode, whatever names lead to them.
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -54,6 +55,11 @@ struct FileId {
   std::uint64_t inode = 0;
   bool operator==(const FileId&) const = default;
 };
+
+// The name `name` leads to, symbolic links followed (also to a file not made
+// yet), so that a temporary is placed beside the file itself and a link
+// stays a link. None when the links go round in a loop.
+std::optional<std::filesystem::path> followed_links(const std::string& name);
 
 class Channels {
  public:

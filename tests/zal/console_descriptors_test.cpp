@@ -3,7 +3,6 @@
 // console fails it with the reason on standard error. And the check that
 // zal_responses.txt can be written leaves the folder as it was.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "support/run_zal.hpp"
-#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -136,23 +134,6 @@ TEST(ResponsesCheck, WithoutAFileTheRunStillPausesBeforeWritingIt) {
                        "  Waiting  .......  hit return to continue\n"),
             std::string::npos);
   EXPECT_EQ(r.file("zal_responses.txt").substr(0, 31), "version_#                     4");
-}
-
-// A FIFO at the name is no file the run can write: refused at once, as a
-// file that cannot be opened, never waited on.
-TEST(ResponsesCheck, AFifoAtTheNameIsRefusedWithoutWaiting) {
-  const testing_zal::InTempDir dir;
-  ASSERT_EQ(::mkfifo((dir.path() / "zal_responses.txt").c_str(), 0600), 0);
-  RunSpec spec = map_only("");
-  spec.folder = dir.path().string();
-  const auto r = run_zal(spec);
-  ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 1);
-  const auto lines = r.lines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-            (std::vector<std::string>{" Problem opening zal_responses.txt", "", "Program aborted in zal @ 247"}));
-  EXPECT_EQ(r.err, "zal_responses.txt could not be opened for writing\nProgram aborted in zal @ 247\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "io/channels.hpp"
 #include "io/ending_signals.hpp"
 #include "io/input_file.hpp"
 #include "io/shown_text.hpp"
@@ -431,18 +432,15 @@ ResponsesCheck check_responses_writable() {
     return check;
   }
   if (errno != ENOENT) return check;
-  // A symbolic link to a file not made yet: the file is made through it at
-  // the end, and its open says then whether it can be.
-  if (::lstat(kResponses, &st) == 0) {
-    check.writable = true;
-    return check;
-  }
-  // A new file: made and removed at once, with the ending signals held so
-  // that none ends the run between the two.
+  // A new file, or one a symbolic link leads to that is not made yet: made
+  // where the name leads and removed at once, with the ending signals held
+  // so that none ends the run between the two.
+  const std::optional<std::filesystem::path> target = recio::followed_links(kResponses);
+  if (!target) return check;
   const recio::SignalsHeld held;
-  const int fd = ::open(kResponses, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return check;
-  ::unlink(kResponses);
+  ::unlink(target->c_str());
   ::close(fd);
   check.writable = true;
   return check;
