@@ -51,10 +51,17 @@ void ParFile::load(recio::LineSource& src) {
   par_line_count = 0;
   marker_line.fill(0);
   line.assign(1, std::string());
+  // Every line is held, so the file as a whole is held to the bound of one
+  // line: a file of many long lines never takes more memory than that.
+  std::size_t held = 0;
   while (std::optional<std::string_view> l = src.next()) {
     if (par_line_count == kMaxLines)
       recio::stop("parameter file " + recio::shown_text(name) + " holds more than " + std::to_string(kMaxLines) +
                   " lines, the most the reader takes. Program aborted in read_par_parser");
+    held += l->size();
+    if (held > recio::kLongestLine)
+      recio::stop("parameter file " + recio::shown_text(name) + ", line " + std::to_string(src.line_no()) +
+                  ": the file holds more than 256 MiB, the most the reader takes. Program aborted in read_par_parser");
     ++par_line_count;
     line.emplace_back(*l);
     for (std::size_t k = 0; k < std::size(kMarkers); ++k) {

@@ -3,7 +3,9 @@
 // control bytes shown by stops, in the files of the parameter readers. Expected values come from the
 // fixtures (tests/fixtures/params/demo.csv, tests/fixtures/legacy), worked
 // out by hand.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -612,6 +614,21 @@ TEST(ReadParParser, FileFaultsStop) {
     EXPECT_EQ(r.read(),
               "parameter file demo.csv holds more than 1000 lines, the most the reader takes. Program aborted in "
               "read_par_parser");
+  }
+  {
+    // Three lines of 100 MiB (a sparse file: NUL bytes and line feeds): the
+    // reader holds every line, and the third takes the file past 256 MiB.
+    ParRun r("");
+    {
+      const int fd = ::open("demo.csv", O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      for (off_t end : {off_t{100} << 20, off_t{200} << 20, off_t{300} << 20, off_t{400} << 20})
+        ASSERT_EQ(::pwrite(fd, "\n", 1, end - 1), 1);
+      ::close(fd);
+    }
+    EXPECT_EQ(r.read(),
+              "parameter file demo.csv, line 3: the file holds more than 256 MiB, the most the reader takes. "
+              "Program aborted in read_par_parser");
   }
   {
     ParRun r(demo_par());
