@@ -141,6 +141,7 @@ class Channels {
   void open_temporary(File& f) const;
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
+  static void discard(File& f) noexcept;
   bool finish(File& f, bool place, std::string& why);
 
   struct Input {
