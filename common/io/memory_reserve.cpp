@@ -21,13 +21,20 @@ std::string& place() {
   return where;
 }
 
+// Noting the place allocates too: when that fails, this handler is called
+// again from within, and then only throws.
 void give_back_reserve_and_throw() {
+  static bool noting = false;
   std::free(reserve);
   reserve = nullptr;
-  try {
-    place() = file_being_read();
-  } catch (const std::bad_alloc&) {
-    place().clear();  // not even the reserve was enough to say where
+  if (!noting) {
+    noting = true;
+    try {
+      place() = file_being_read();
+    } catch (const std::bad_alloc&) {
+      place().clear();  // not even the reserve was enough to say where
+    }
+    noting = false;
   }
   throw std::bad_alloc();
 }
