@@ -231,6 +231,17 @@ void Channels::discard(File& f) noexcept {
   f.temporary.reset();
 }
 
+// finish(); when memory runs out on the way, the file is discarded before
+// the exception goes on.
+bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
+  try {
+    return finish(f, place, why);
+  } catch (...) {
+    discard(f);
+    throw;
+  }
+}
+
 // Writes out and closes the file. A temporary is put in place of the file it
 // stands in for when `place` is set and every byte reached it, and is removed
 // otherwise. False when a file that was to be kept is not complete in place;
@@ -308,14 +319,7 @@ void Channels::close(int channel) {
   File f = std::move(it->second);
   files_.erase(it);
   std::string why;
-  bool done = false;
-  try {
-    done = finish(f, true, why);
-  } catch (...) {
-    discard(f);
-    throw;
-  }
-  if (done) return;
+  if (finish_or_discard(f, true, why)) return;
   const std::string text = "error writing file " + f.name + ": the disk may be full or the file not writable";
   if (why.empty()) stop(text);
   stop_because(why, text);
@@ -338,14 +342,7 @@ std::string Channels::close_all(RunEnd end) {
     auto node = files_.extract(files_.begin());
     File& f = node.mapped();
     std::string why;
-    bool done = false;
-    try {
-      done = finish(f, end == RunEnd::complete, why);
-    } catch (...) {
-      discard(f);
-      throw;
-    }
-    if (done) continue;
+    if (finish_or_discard(f, end == RunEnd::complete, why)) continue;
     failed += (failed.empty() ? "" : ", ") + f.name;
     if (!why.empty()) *notices_ << why << '\n';
   }
