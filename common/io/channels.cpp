@@ -74,7 +74,17 @@ Channels::Channels() : notices_(&std::cerr) {}
 
 Channels::Channels(std::ostream& notices) : notices_(&notices) {}
 
-Channels::~Channels() { close_all(RunEnd::stopped); }
+// Every file still open is closed and every temporary removed, whatever
+// memory is left: each try closes one file at least.
+Channels::~Channels() {
+  for (;;) {
+    try {
+      close_all(RunEnd::stopped);
+      return;
+    } catch (...) {
+    }
+  }
+}
 
 // Stops the run before `name` is opened for writing when it is the same file
 // as an input of the run or as a file another channel is writing.
@@ -121,6 +131,7 @@ void Channels::open_temporary(File& f) {
 
   std::string path = temporary_name(*target);
   const bool locked = folders_.lock(target->parent_path().string());
+  std::string target_name = target->string();  // made before the temporary, as everything that allocates
   const SignalsHeld held;
   struct stat leftover{};
   if (::lstat(path.c_str(), &leftover) == 0) {
@@ -138,15 +149,15 @@ void Channels::open_temporary(File& f) {
   const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (!take_owner_and_mode(fd, exists ? &old : nullptr)) {
-    const std::string why = std::strerror(errno);
+    const int error = errno;
     ::close(fd);
     remove_or_name(temporary->path(), *notices_);
     stop("cannot write " + f.name + ": its temporary " + temporary->path() + " could not be given the mode of " +
-         (exists ? "the file it replaces" : "a new file") + ": " + why);
+         (exists ? "the file it replaces" : "a new file") + ": " + std::strerror(error));
   }
   f.fd = fd;
   if (exists) f.replaced = id_of(old);
-  f.target = target->string();
+  f.target = std::move(target_name);
   f.temporary = std::move(temporary);
 }
 
@@ -155,13 +166,19 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   refuse_shared(name);
   File f;
   f.name = name;
+  // Allocated before any file is made, so that memory running out leaves none.
+  f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   if (placement == Placement::when_complete) open_temporary(f);
   if (f.fd < 0) f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (f.fd < 0) return false;
   struct stat st{};
   if (::fstat(f.fd, &st) == 0) f.written = id_of(st);
-  f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
-  files_[channel] = std::move(f);
+  try {
+    files_[channel] = std::move(f);
+  } catch (...) {
+    discard(f);
+    throw;
+  }
   return true;
 }
 
@@ -211,6 +228,28 @@ void Channels::write_when_full(int channel, std::string& text) {
   if (text.size() < kFlushBytes) return;
   write_raw(channel, text);
   text.clear();
+}
+
+// Closes a file whose closing was cut short (memory ran out) without
+// allocating: a file written in place keeps what was written, a temporary is
+// removed.
+void Channels::discard(File& f) noexcept {
+  if (!f.temporary) flush(f);
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = -1;
+  if (f.temporary) ::unlink(f.temporary->path().c_str());
+  f.temporary.reset();
+}
+
+// finish(); when memory runs out on the way, the file is discarded before
+// the exception goes on.
+bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
+  try {
+    return finish(f, place, why);
+  } catch (...) {
+    discard(f);
+    throw;
+  }
 }
 
 // Writes out and closes the file. A temporary is put in place of the file it
@@ -290,7 +329,7 @@ void Channels::close(int channel) {
   File f = std::move(it->second);
   files_.erase(it);
   std::string why;
-  if (finish(f, true, why)) return;
+  if (finish_or_discard(f, true, why)) return;
   const std::string text = "error writing file " + f.name + ": the disk may be full or the file not writable";
   if (why.empty()) stop(text);
   stop_because(why, text);
@@ -304,16 +343,19 @@ void Channels::close_writer_of(const std::string& name) {
     std::erase_if(outputs_done_, [&](const auto& output) { return output.first == *id; });
 }
 
+// Each file leaves the table before it is closed, so that when memory runs
+// out on the way the files still listed are the ones not closed yet.
 std::string Channels::close_all(RunEnd end) {
+  inputs_.clear();
   std::string failed;
-  for (auto& [channel, f] : files_) {
+  while (!files_.empty()) {
+    auto node = files_.extract(files_.begin());
+    File& f = node.mapped();
     std::string why;
-    if (finish(f, end == RunEnd::complete, why)) continue;
+    if (finish_or_discard(f, end == RunEnd::complete, why)) continue;
     failed += (failed.empty() ? "" : ", ") + f.name;
     if (!why.empty()) *notices_ << why << '\n';
   }
-  files_.clear();
-  inputs_.clear();
   return failed;
 }
 

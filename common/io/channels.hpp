@@ -157,7 +157,9 @@ class Channels {
   void open_temporary(File& f);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
+  static void discard(File& f) noexcept;
   bool finish(File& f, bool place, std::string& why);
+  bool finish_or_discard(File& f, bool place, std::string& why);
 
   struct Input {
     explicit Input(LineSource s) : source(std::move(s)), reader(source) {}

@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::string_view kKeptSuffix = ".zal-kept";
 
-// "<what>: <the system's reason>", for the errno of the call that failed.
-std::string failed(const std::string& what) { return what + ": " + std::strerror(errno); }
+// "<what>: <the system's reason>", for the error of the call that failed.
+std::string failed(const std::string& what, int error = errno) { return what + ": " + std::strerror(error); }
 
 // A file descriptor closed when it goes, unless closed before.
 class Descriptor {
@@ -110,34 +110,43 @@ std::string copy_into_linked(const std::string& temporary, const std::string& ta
            ": it may hold them from a copy that did not end; move it away and run again";
   if (!keep) return failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown);
   if (!copy_whole(out.get(), keep.get(), old.st_size, buffer)) {
-    const std::string why = failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown);
+    const int error = errno;
     keep.close();
     remove_or_name(kept.path(), notices);
-    return why;
+    return failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown, error);
   }
 
   // The new bytes are written over the old ones; the file is cut to their
   // number last, so that the old bytes are never cut off before the new ones
-  // are in.
-  std::string why;
+  // are in. Nothing is allocated from here until the old bytes are back: a
+  // run out of memory must not leave the file half rewritten.
+  enum class Failed { nothing, room, copy, cut } step = Failed::nothing;
   off_t copied = -1;
   if (!secure_room(out.get(), old.st_size, now.st_size, buffer))
-    why = failed("no room could be secured for the new bytes of " + shown);
+    step = Failed::room;
   else if ((copied = copy_bytes(in.get(), out.get(), buffer)) < 0)  // the temporary, read from its start
-    why = failed("the new bytes could not be copied into " + shown);
+    step = Failed::copy;
   else if (::ftruncate(out.get(), copied) != 0 || !out.close())
-    why = failed(shown + " could not be cut to its new size");
-  if (why.empty()) {
+    step = Failed::cut;
+  const int error = errno;
+  if (step == Failed::nothing) {
     keep.close();
     remove_or_name(kept.path(), notices);
     return "";
   }
   out.close();
-  if (!write_back(target, keep.get(), old.st_size, buffer))
-    return why + "; its earlier bytes could not be written back (" + std::strerror(errno) + "): they are kept in " +
-           kept_shown;
-  keep.close();
-  remove_or_name(kept.path(), notices);
+  const bool back = write_back(target, keep.get(), old.st_size, buffer);
+  const int back_error = errno;
+  if (back) {
+    keep.close();
+    remove_or_name(kept.path(), notices);
+  }
+  const std::string why = step == Failed::room   ? failed("no room could be secured for the new bytes of " + shown, error)
+                          : step == Failed::copy ? failed("the new bytes could not be copied into " + shown, error)
+                                                 : failed(shown + " could not be cut to its new size", error);
+  if (!back)
+    return why + "; its earlier bytes could not be written back (" + std::strerror(back_error) +
+           "): they are kept in " + kept_shown;
   return why + "; its earlier bytes are back in place";
 }
 
@@ -187,9 +196,12 @@ std::string put_in_place(const std::string& temporary, const std::string& target
   return why;
 }
 
+// Writes the notice piece by piece: it may come when memory has run out.
 void remove_or_name(const std::string& path, std::ostream& notices) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
-  notices << failed(shown_text(path) + " could not be removed") << '\n';
+  const int error = errno;
+  write_shown(notices, path);
+  notices << " could not be removed: " << std::strerror(error) << '\n';
 }
 
 }  // namespace recio

@@ -91,8 +91,21 @@ struct HeldInput {
   HeldInput& operator=(const HeldInput&) = delete;
 };
 
+// Limits the address space of the run `pid` to what it maps now (its VmSize)
+// plus `left` bytes.
+void limit_address_space(pid_t pid, std::size_t left) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::size_t mapped_kib = 0;
+  for (std::string field; status >> field;)
+    if (field == "VmSize:" && status >> mapped_kib) break;
+  if (mapped_kib == 0) throw std::runtime_error("the address space of the run cannot be read");
+  const rlimit limit{mapped_kib * 1024 + left, mapped_kib * 1024 + left};
+  if (::prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0) throw std::runtime_error("the address space cannot be limited");
+}
+
 // Once `out` shows RunSpec::signal_when, sends RunSpec::signal to the run,
-// or calls RunSpec::when_shown and gives the run RunSpec::input_after. False
+// or limits its address space (RunSpec::address_space_left_when_shown),
+// calls RunSpec::when_shown and gives the run RunSpec::input_after. False
 // when the run ends first or the text does not come within a minute.
 bool act_when_shown(pid_t pid, const fs::path& dir, const fs::path& out, const RunSpec& spec, HeldInput& input,
                     int& wstatus) {
@@ -109,7 +122,8 @@ bool act_when_shown(pid_t pid, const fs::path& dir, const fs::path& out, const R
       ::kill(pid, spec.signal);
       return true;
     }
-    spec.when_shown(dir.string());
+    if (spec.address_space_left_when_shown > 0) limit_address_space(pid, spec.address_space_left_when_shown);
+    if (spec.when_shown) spec.when_shown(dir.string());
     for (std::size_t at = 0; at < spec.input_after.size();) {
       const ssize_t n = ::write(input.write_end, spec.input_after.data() + at, spec.input_after.size() - at);
       if (n <= 0) break;  // the run has stopped reading
@@ -146,7 +160,7 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
   std::vector<std::string> env_s = run_environment(spec);
   const std::vector<char*> envp = pointers_to(env_s);
   std::optional<HeldInput> held;
-  if (spec.signal != 0 || spec.when_shown) held.emplace(spec.input);
+  if (spec.signal != 0 || spec.when_shown || spec.address_space_left_when_shown > 0) held.emplace(spec.input);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");

@@ -31,6 +31,11 @@ struct RunSpec {
   // `input_after` and ends.
   std::function<void(const std::string& folder)> when_shown{};
   std::string input_after{};
+  // With `signal_when` and no signal: once standard output shows it, the run
+  // may map only this many bytes more than it has mapped then, as when memory
+  // runs out late in a run; 0 for no such limit. Standard input goes on as
+  // with `when_shown`.
+  std::size_t address_space_left_when_shown = 0;
   std::string folder{};        // an existing folder to run in, kept afterwards; "" for a fresh one
   std::size_t disk_bytes = 0;  // the fresh folder is a file system (tmpfs) of this size, as a small disk
   // Seconds the run may take before it is killed (SIGKILL, RunResult::timed_out); 0 for no limit.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -233,3 +234,105 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
 }
 
 }  // namespace
+
+// What is wrong with a run at a limited address space, among earlier
+// outputs; "" when nothing. A run that reached its first line ends normally
+// with every output complete, or stops with exit status 1 saying that memory
+// ran out; it is never ended by a signal and leaves no temporary or kept copy
+// behind, and every earlier output stays whole.
+std::string memory_run_problems(const Basin& s, const RunResult& r) {
+  std::ostringstream bad;
+  if (r.status == 0) {
+    for (const auto& [file, complete] : s.complete)
+      if (!r.has(file) || mask_dates(r.file(file)) != complete) bad << file << " is not complete after exit 0\n";
+  } else if (r.status != 1) {
+    bad << "the run ended with status " << r.status << "\n";
+  } else if (r.err.find("not enough memory") == std::string::npos) {
+    bad << "standard error does not say that memory ran out\n";
+  }
+  for (const auto& [file, text] : r.files)
+    if (file.find(".zal-tmp") != std::string::npos || file.find(".zal-kept") != std::string::npos)
+      bad << file << " is left behind\n";
+  bad << placement_problems(s, r, nullptr);
+  return bad.str();
+}
+
+// Runs with the address space limited, from limits where the process cannot
+// even start (the dynamic loader fails: exit status 127, or the system ends
+// the process at its start), step by step up to where the run completes,
+// then in finer steps over the last stretch below it. From the first limit at
+// which zal writes a line on, every run must pass memory_run_problems. Then
+// runs that may map only a little more once the output-selection template is
+// open, at its pause, than they had mapped there: memory runs out after
+// outputs have been put in place.
+TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory takes more address space than the limits tried";
+#endif
+  const Basin demo = prepare("demo", kDemo);
+  constexpr std::size_t kKiB = 1024;
+  std::vector<std::string> problems;
+  const auto check = [&](const std::string& run, const RunResult& r) {
+    if (const std::string bad = memory_run_problems(demo, r); !bad.empty())
+      problems.push_back(run + ":\n" + bad + "standard error:\n" + r.err);
+  };
+  const auto limited_to = [&](std::size_t limit) {
+    RunSpec spec = demo.spec();
+    spec.address_space_limit = limit;
+    spec.time_limit_seconds = 20;
+    return run_zal(spec);
+  };
+  const auto named = [&](std::size_t limit) { return "address space of " + std::to_string(limit / kKiB) + " KiB"; };
+  // zal itself ends with 0 or 1; 127 is the loader's (or the test's) when
+  // the program could not be loaded.
+  const auto before_main = [](const RunResult& r) {
+    return r.out.empty() && (r.status == 127 || (r.signal != 0 && r.err.empty()));
+  };
+
+  std::size_t first_started = 0;  // the lowest limit at which zal wrote a line
+  std::size_t completed = 0;      // the lowest limit tried at which the run ended normally
+  bool loader_failed = false;
+  for (std::size_t limit = 512 * kKiB; completed == 0 && limit <= (std::size_t{256} << 20); limit += 64 * kKiB) {
+    const RunResult r = limited_to(limit);
+    if (first_started == 0 && before_main(r)) {
+      loader_failed = loader_failed || r.status == 127;
+      continue;
+    }
+    if (first_started == 0) first_started = limit;
+    if (r.status == 0) completed = limit;
+    check(named(limit), r);
+  }
+  ASSERT_TRUE(loader_failed) << "no limit was so low that the process could not start";
+  ASSERT_NE(completed, 0u) << "no run completed";
+  ASSERT_GT(completed, first_started) << "the first run that started completed: no limit made memory run out";
+
+  // The last stretch below the limit that let the run complete, finely.
+  std::vector<std::size_t> fine;
+  for (std::size_t limit = std::max(first_started, completed - 1024 * kKiB); limit < completed; limit += 8 * kKiB)
+    fine.push_back(limit);
+  std::vector<RunResult> fine_runs(fine.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next++) < fine.size();) fine_runs[k] = limited_to(fine[k]);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < fine.size(); ++k) check(named(fine[k]), fine_runs[k]);
+
+  bool stopped_late = false;
+  for (std::size_t left = 32 * kKiB; left <= (std::size_t{16} << 20); left += 32 * kKiB) {
+    RunSpec spec = demo.spec();
+    spec.input = "\n\n\n\n\n";  // the pauses before
+    spec.signal_when = " kkkkkkk\n";
+    spec.address_space_left_when_shown = left;
+    spec.time_limit_seconds = 20;
+    const RunResult r = run_zal(spec);
+    check(std::to_string(left / kKiB) + " KiB more at the output-selection template's pause", r);
+    stopped_late = stopped_late || r.status == 1;
+    if (r.status == 0) break;
+  }
+  EXPECT_TRUE(stopped_late) << "no run ran out of memory after the pause";
+
+  for (const std::string& bad : problems) ADD_FAILURE() << bad;
+}

@@ -39,31 +39,41 @@ struct Reporter {
   }
 };
 
-const Layout kFrac("(/' frac_2d(',2i5,')=',f10.3,' - please check')");
-const Layout kClass("('   Basin # not coded @ grid #',i6,' @ ',2i6,' elv=',f7.3)");
-const Layout kContours("('# contours not coded @ grid #',i6,' @ ',2i6,' elv=',f7.3)");
-const Layout kChannels("('# channels not coded @ grid #',i6,' @ ',2i6,' elv=',f7.3)");
-const Layout kNoNext("('       next grid = 0 @ grid #',i6,' @ ',2i6,' elv=',f7.3)");
-const Layout kCause("('Possible cause: wrong drainage direction')");
-const Layout kLastOk("('Errors OK if last receiving grid !!!!!!!!!!!!!'/)");
-const Layout kSlopes("('Please see new_format.shd file for -ve slope location')");
-const Layout kHigher("(' receiving grid higher in grid',3i5,' elv=',f10.3)");
+// The records of the checks. Built at their first use, not before the run
+// starts: memory running out there is a stop like any other.
+struct CheckLayouts {
+  Layout frac{"(/' frac_2d(',2i5,')=',f10.3,' - please check')"};
+  Layout basin_class{"('   Basin # not coded @ grid #',i6,' @ ',2i6,' elv=',f7.3)"};
+  Layout contours{"('# contours not coded @ grid #',i6,' @ ',2i6,' elv=',f7.3)"};
+  Layout channels{"('# channels not coded @ grid #',i6,' @ ',2i6,' elv=',f7.3)"};
+  Layout no_next{"('       next grid = 0 @ grid #',i6,' @ ',2i6,' elv=',f7.3)"};
+  Layout cause{"('Possible cause: wrong drainage direction')"};
+  Layout last_ok{"('Errors OK if last receiving grid !!!!!!!!!!!!!'/)"};
+  Layout slopes{"('Please see new_format.shd file for -ve slope location')"};
+  Layout higher{"(' receiving grid higher in grid',3i5,' elv=',f10.3)"};
+};
+
+const CheckLayouts& layouts() {
+  static const CheckLayouts built;
+  return built;
+}
 
 void check_codes(Run& run, std::int32_t n, std::int32_t i, std::int32_t j) {
   const Store& s = run.s;
   Reporter rep{run};
+  const CheckLayouts& k = layouts();
   const float elv = s.elv_2d(i, j);
-  if (s.frac_2d(i, j) <= 0.0f) rep.both(kFrac.format(i, j, s.frac_2d(i, j)));
-  if (s.iak(i, j) < 1 || s.iak(i, j) > 16) rep.both(kClass.format(n, i, j, elv));
-  if (s.irough_2d(i, j) == 0) rep.both(kContours.format(n, i, j, elv));
-  if (s.ichnl_2d(i, j) < 1 || s.ichnl_2d(i, j) > 5) rep.both(kChannels.format(n, i, j, elv));
+  if (s.frac_2d(i, j) <= 0.0f) rep.both(k.frac.format(i, j, s.frac_2d(i, j)));
+  if (s.iak(i, j) < 1 || s.iak(i, j) > 16) rep.both(k.basin_class.format(n, i, j, elv));
+  if (s.irough_2d(i, j) == 0) rep.both(k.contours.format(n, i, j, elv));
+  if (s.ichnl_2d(i, j) < 1 || s.ichnl_2d(i, j) > 5) rep.both(k.channels.format(n, i, j, elv));
   if (s.next_2d(i, j) == 0) {
-    rep.both(kNoNext.format(n, i, j, elv));
-    rep.both(kCause.format());
-    run.con.raw(kLastOk.format());
+    rep.both(k.no_next.format(n, i, j, elv));
+    rep.both(k.cause.format());
+    run.con.raw(k.last_ok.format());
     run.con.say();
-    log(run, kLastOk.format());
-    rep.both(kSlopes.format());
+    log(run, k.last_ok.format());
+    rep.both(k.slopes.format());
   }
 }
 
@@ -117,7 +127,7 @@ void check_cells(Run& run) {
     check_codes(run, n, i, j);
     if (s.naa >= s.na) no_receiving_cell(run);
     if (s.rank_2d(i, j) >= s.next_2d(i, j)) {
-      const std::string rec = kHigher.format(i, j, s.rank_2d(i, j), s.elv_2d(i, j));
+      const std::string rec = layouts().higher.format(i, j, s.rank_2d(i, j), s.elv_2d(i, j));
       log(run, rec);
       con.raw(rec);
       s.errflg = 1;

@@ -5,14 +5,23 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "io/console_output.hpp"
+#include "io/memory_reserve.hpp"
 #include "run.hpp"
 
 int main(int argc, char** argv) {
   // Before anything is opened: no input, output or lock may take 0, 1 or 2.
   const recio::HeldDescriptors held = recio::hold_standard_descriptors();
-  std::ios::sync_with_stdio(false);
+  // Before anything allocates, so that a run that runs out of memory later
+  // still has enough to stop cleanly.
+  if (!recio::keep_memory_reserve()) return zal::stop_before_start_for_memory();
+  try {
+    std::ios::sync_with_stdio(false);
+  } catch (const std::bad_alloc&) {
+    return zal::stop_before_start_for_memory();
+  }
   if (held.open_error != 0) {
     std::cerr << "cannot open /dev/null for a closed standard descriptor: " << std::strerror(held.open_error) << '\n';
     return 1;

@@ -12,48 +12,58 @@ namespace {
 
 constexpr const char* kFileName = "wfo_spec.new";
 
-// The fixed items 1..13, each with its flag in the layout.
-const std::array<recio::Layout, 13> kFixedItems = {
-    recio::Layout("('1',I4,' Temperature')"),
-    recio::Layout("('0',I4,' Precipitation')"),
-    recio::Layout("('1',I4,' Cumulative Precipitation ')"),
-    recio::Layout("('0',I4,' Lower Zone Storage Class ')"),
-    recio::Layout("('0',I4,' Ground Water Discharge m^3/s ')"),
-    recio::Layout("('0',I4,' Grid Runoff')"),
-    recio::Layout("('1',I4,' Grid Outflow')"),
-    recio::Layout("('1',I4,' Weighted SWE')"),
-    recio::Layout("('0',I4,' Wetland Depth')"),
-    recio::Layout("('0',I4,' Channel Depth')"),
-    recio::Layout("('0',I4,' Wetland Storage in m^3')"),
-    recio::Layout("('0',I4,' Wetland Outflow in m^3/s')"),
-    recio::Layout("('1',I4,' Cummullative ET')"),
+// The records of the file. Built at their first use, not before the run
+// starts: memory running out there is a stop like any other.
+struct SelectionLayouts {
+  // The fixed items 1..13, each with its flag in the layout.
+  std::array<recio::Layout, 13> fixed_items{
+      recio::Layout("('1',I4,' Temperature')"),
+      recio::Layout("('0',I4,' Precipitation')"),
+      recio::Layout("('1',I4,' Cumulative Precipitation ')"),
+      recio::Layout("('0',I4,' Lower Zone Storage Class ')"),
+      recio::Layout("('0',I4,' Ground Water Discharge m^3/s ')"),
+      recio::Layout("('0',I4,' Grid Runoff')"),
+      recio::Layout("('1',I4,' Grid Outflow')"),
+      recio::Layout("('1',I4,' Weighted SWE')"),
+      recio::Layout("('0',I4,' Wetland Depth')"),
+      recio::Layout("('0',I4,' Channel Depth')"),
+      recio::Layout("('0',I4,' Wetland Storage in m^3')"),
+      recio::Layout("('0',I4,' Wetland Outflow in m^3/s')"),
+      recio::Layout("('1',I4,' Cummullative ET')"),
+  };
+
+  // The fifteen class groups, in order; each writes one line per class.
+  std::array<recio::Layout, 15> class_groups{
+      recio::Layout("('0',I4,' Depression Storage Class ',I2)"),
+      recio::Layout("('0',I4,' Depression Storage (Snow) Class ',I2)"),
+      recio::Layout("('0',I4,' Snow Water Equivalent Class ',I2)"),
+      recio::Layout("('0',I4,' Snow Covered Area Class ',I2)"),
+      recio::Layout("('0',I4,' Upper Zone Storage Class ',I2)"),
+      recio::Layout("('0',I4,' Upper Zone Storage (Snow) Class ',I2)"),
+      recio::Layout("('0',I4,' Surface Flow m^3/s Class ',I2)"),
+      recio::Layout("('0',I4,' Surface Flow (snow) m^3/s Class ',I2)"),
+      recio::Layout("('0',I4,' Interflow m^3/s Class ',I2)"),
+      recio::Layout("('0',I4,' Interflow (snow) m^3/s Class',I2)"),
+      recio::Layout("('0',I4,' Recharge mm Class ',I2)"),
+      recio::Layout("('0',I4,' Recharge mm (snow) Class ',I2)"),
+      recio::Layout("('0',I4,' PET (average) mm Class ',I2)"),
+      recio::Layout("('0',I4,' ET (cummulative) mm Class ',I2)"),
+      recio::Layout("('0',I4,' Sublimation Cummulative) mm (snow) Class ',I2)"),
+  };
+
+  recio::Layout attribute_count{"(I5,' AttributeCount')"};
 };
 
-// The fifteen class groups, in order; each writes one line per class.
-const std::array<recio::Layout, 15> kClassGroups = {
-    recio::Layout("('0',I4,' Depression Storage Class ',I2)"),
-    recio::Layout("('0',I4,' Depression Storage (Snow) Class ',I2)"),
-    recio::Layout("('0',I4,' Snow Water Equivalent Class ',I2)"),
-    recio::Layout("('0',I4,' Snow Covered Area Class ',I2)"),
-    recio::Layout("('0',I4,' Upper Zone Storage Class ',I2)"),
-    recio::Layout("('0',I4,' Upper Zone Storage (Snow) Class ',I2)"),
-    recio::Layout("('0',I4,' Surface Flow m^3/s Class ',I2)"),
-    recio::Layout("('0',I4,' Surface Flow (snow) m^3/s Class ',I2)"),
-    recio::Layout("('0',I4,' Interflow m^3/s Class ',I2)"),
-    recio::Layout("('0',I4,' Interflow (snow) m^3/s Class',I2)"),
-    recio::Layout("('0',I4,' Recharge mm Class ',I2)"),
-    recio::Layout("('0',I4,' Recharge mm (snow) Class ',I2)"),
-    recio::Layout("('0',I4,' PET (average) mm Class ',I2)"),
-    recio::Layout("('0',I4,' ET (cummulative) mm Class ',I2)"),
-    recio::Layout("('0',I4,' Sublimation Cummulative) mm (snow) Class ',I2)"),
-};
-
-const recio::Layout kAttributeCount("(I5,' AttributeCount')");
+const SelectionLayouts& layouts() {
+  static const SelectionLayouts built;
+  return built;
+}
 
 }  // namespace
 
 void write_output_selection_template(Run& run) {
   Console& con = run.con;
+  const SelectionLayouts& layout = layouts();
   const std::int32_t classes = run.s.ntype + run.v.nca_classcount + 1;
 
   // Without the file the records go nowhere: no stray default file is made.
@@ -65,18 +75,18 @@ void write_output_selection_template(Run& run) {
   }
 
   std::string text = "  4.0 Version Number\n";
-  kAttributeCount.write(text, std::array<recio::Value, 1>{15 * (classes - 1) + 28});
+  layout.attribute_count.write(text, std::array<recio::Value, 1>{15 * (classes - 1) + 28});
   text += "   24 ReportingTimeStep Hours\n"
           "    0 Start Reporting Time for viewer (hr)\n"
           "    0 End Reporting Time for viewer (hr)\n";
 
   std::int32_t k = 0;
-  for (const recio::Layout& item : kFixedItems) item.write(text, std::array<recio::Value, 1>{++k});
+  for (const recio::Layout& item : layout.fixed_items) item.write(text, std::array<recio::Value, 1>{++k});
 
   con.say(recio::FreeLine() << run.v.nca_classcount);
   con.pause("kkkkkkk");
 
-  for (const recio::Layout& group : kClassGroups)
+  for (const recio::Layout& group : layout.class_groups)
     for (std::int32_t i = 1; i <= classes; ++i) group.write(text, std::array<recio::Value, 2>{++k, i});
 
   if (opened) {

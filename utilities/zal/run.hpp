@@ -88,6 +88,11 @@ using RunSteps = void (*)(Run&, std::optional<std::string_view> arg);
 int run_program(std::istream& in, std::ostream& out, std::ostream& err,
                 std::optional<std::string_view> arg, RunSteps steps);
 
+// Says on the console and on standard error that memory ran out before the
+// run could start (io/memory_reserve.hpp), without allocating; returns the
+// exit status, 1.
+int stop_before_start_for_memory();
+
 // The steps between start-up and the run ending, in the order of the run.
 struct RunStep {
   std::string_view name;

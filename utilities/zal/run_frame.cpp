@@ -1,16 +1,39 @@
 // The frame around a run: the store and the files live here, and every way a
 // run can end comes back here to close them.
+#include <unistd.h>
+
 #include <exception>
 #include <new>
 #include <ostream>
 
+#include "io/memory_reserve.hpp"
 #include "io/shown_text.hpp"
 #include "run.hpp"
 
 namespace zal {
 
-int run_program(std::istream& in, std::ostream& out, std::ostream& err,
-                std::optional<std::string_view> arg, RunSteps steps) {
+namespace {
+
+constexpr std::string_view kNoMemory = "not enough memory for this run";
+
+// The stop text when memory runs out: it names the input file being read
+// then, when there was one.
+std::string no_memory_text() {
+  std::string text(kNoMemory);
+  const std::string_view where = recio::where_memory_ran_out();
+  if (!where.empty()) {
+    text += " while reading ";
+    text += where;
+  }
+  return text;
+}
+
+// The run, from the first step to the stop text. Memory running out anywhere
+// in a step is a stop like any other; running out again while the run ends
+// leaves this function with std::bad_alloc, after the channels have removed
+// every temporary.
+int run_in_frame(std::istream& in, std::ostream& out, std::ostream& err, std::optional<std::string_view> arg,
+                 RunSteps steps) {
   Console con(in, out);
   Channels ch(err);
   Store store;
@@ -25,12 +48,12 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
     ch.own_working_folder();
     steps(run, arg);
     text = "run ended without its closing stop";
-  } catch (const recio::StopRun& s) {
-    text = s.text;
+  } catch (recio::StopRun& s) {  // moved from: the texts need no more memory
+    text = std::move(s.text);
     status = s.status;
-    reason = s.reason;
+    reason = std::move(s.reason);
   } catch (const std::bad_alloc&) {
-    text = "not enough memory for this run";
+    text = no_memory_text();
   } catch (const std::exception& e) {
     text = std::string("internal error: ") + e.what();
   }
@@ -55,6 +78,29 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err,
     err << '\n' << std::flush;
   }
   return status;
+}
+
+}  // namespace
+
+int run_program(std::istream& in, std::ostream& out, std::ostream& err,
+                std::optional<std::string_view> arg, RunSteps steps) {
+  try {
+    return run_in_frame(in, out, err, arg, steps);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out again while the run was ending: the stop text is written
+    // as it stands, with nothing built for it.
+    out << kNoMemory << '\n' << std::flush;
+    err << kNoMemory << '\n' << std::flush;
+    return 1;
+  }
+}
+
+int stop_before_start_for_memory() {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    (void)!::write(fd, kNoMemory.data(), kNoMemory.size());
+    (void)!::write(fd, "\n", 1);
+  }
+  return 1;
 }
 
 }  // namespace zal

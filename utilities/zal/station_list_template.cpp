@@ -14,28 +14,37 @@ namespace {
 constexpr const char* kFileName = "new.pdl";
 constexpr const char* kStation = "  centerville";
 
-const recio::Layout kFileType("(A30)");
-const recio::Layout kCoordSys("(':CoordSys           ',A10)");
-const recio::Layout kDatum("(':datum1              ',A10)");
-const recio::Layout kZone("(':Zone               ',A10)");
-const recio::Layout kXCount("(':xCount             ',I12)");
-const recio::Layout kYCount("(':yCount             ',I12)");
-const recio::Layout kCount("(A23)");
-const recio::Layout kFlowStation("(2F10.0,A13,A43)");
-const recio::Layout kReservoir("(2F10.0,A13,A51)");
-
 // Origins and deltas carry five decimals on a LATLONG grid, three otherwise.
 struct RealKeywords {
   recio::Layout x_origin, y_origin, x_delta, y_delta;
 };
-const RealKeywords kLatLong{recio::Layout("(':xOrigin            ',F12.5)"),
-                            recio::Layout("(':yOrigin            ',F12.5)"),
-                            recio::Layout("(':xDelta             ',F12.5)"),
-                            recio::Layout("(':yDelta             ',F12.5)")};
-const RealKeywords kMetric{recio::Layout("(':xOrigin            ',F12.3)"),
-                           recio::Layout("(':yOrigin            ',F12.3)"),
-                           recio::Layout("(':xDelta             ',F12.3)"),
-                           recio::Layout("(':yDelta             ',F12.3)")};
+
+// The records of the file. Built at their first use, not before the run
+// starts: memory running out there is a stop like any other.
+struct PdlLayouts {
+  recio::Layout file_type{"(A30)"};
+  recio::Layout coord_sys{"(':CoordSys           ',A10)"};
+  recio::Layout datum{"(':datum1              ',A10)"};
+  recio::Layout zone{"(':Zone               ',A10)"};
+  recio::Layout x_count{"(':xCount             ',I12)"};
+  recio::Layout y_count{"(':yCount             ',I12)"};
+  recio::Layout count{"(A23)"};
+  recio::Layout flow_station{"(2F10.0,A13,A43)"};
+  recio::Layout reservoir{"(2F10.0,A13,A51)"};
+  RealKeywords lat_long{recio::Layout("(':xOrigin            ',F12.5)"),
+                        recio::Layout("(':yOrigin            ',F12.5)"),
+                        recio::Layout("(':xDelta             ',F12.5)"),
+                        recio::Layout("(':yDelta             ',F12.5)")};
+  RealKeywords metric{recio::Layout("(':xOrigin            ',F12.3)"),
+                      recio::Layout("(':yOrigin            ',F12.3)"),
+                      recio::Layout("(':xDelta             ',F12.3)"),
+                      recio::Layout("(':yDelta             ',F12.3)")};
+};
+
+const PdlLayouts& layouts() {
+  static const PdlLayouts built;
+  return built;
+}
 
 template <class... T>
 void put(std::string& text, const recio::Layout& layout, const T&... v) {
@@ -48,6 +57,7 @@ void put(std::string& text, const recio::Layout& layout, const T&... v) {
 void write_station_list_template(Run& run) {
   const Store& s = run.s;
   const RunValues& v = run.v;
+  const PdlLayouts& k = layouts();
 
   if (!run.ch.open_write(channel::pdl, kFileName)) {
     const std::int32_t ios = errno;
@@ -62,39 +72,39 @@ void write_station_list_template(Run& run) {
   const std::int32_t ny = s.ycount - v.rows_removed_south - v.rows_removed_north;
   const float xc = x0 + 0.5f * static_cast<float>(nx) * s.xdelta;
   const float yc = y0 + 0.5f * static_cast<float>(ny) * s.ydelta;
-  const RealKeywords& real = s.coordsys.view() == "LATLONG   " ? kLatLong : kMetric;
+  const RealKeywords& real = s.coordsys.view() == "LATLONG   " ? k.lat_long : k.metric;
 
   std::string text = "#\n";
-  put(text, kFileType, ":FileType             zalm.pdl");
-  put(text, kCoordSys, s.coordsys);
-  put(text, kDatum, s.datum);
-  put(text, kZone, s.zone);
+  put(text, k.file_type, ":FileType             zalm.pdl");
+  put(text, k.coord_sys, s.coordsys);
+  put(text, k.datum, s.datum);
+  put(text, k.zone, s.zone);
   text += "#\n";
   put(text, real.x_origin, x0);
   put(text, real.y_origin, y0);
   text += "#\n";
-  put(text, kXCount, nx);
-  put(text, kYCount, ny);
+  put(text, k.x_count, nx);
+  put(text, k.y_count, ny);
   put(text, real.x_delta, s.xdelta);
   put(text, real.y_delta, s.ydelta);
   text += "#\n";
 
   const std::string centre = (recio::FreeLine() << xc << yc << kStation).str();
   for (const char* list : {":NoPrecipStations     1", ":NoSnowCourses        1", ":NoTempStations       1"}) {
-    put(text, kCount, list);
+    put(text, k.count, list);
     text += "#\n";
     text += centre;
     text += "\n#\n";
   }
-  put(text, kCount, ":NoFlowStations       1");
+  put(text, k.count, ":NoFlowStations       1");
   text += "#\n";
-  put(text, kFlowStation, xc, yc, kStation, " 0.000E+00 0.000E+00 0.000E+00 0.000E+00  0");
+  put(text, k.flow_station, xc, yc, kStation, " 0.000E+00 0.000E+00 0.000E+00 0.000E+00  0");
   text += "#\n";
-  put(text, kCount, ":NoReservoirs         1");
+  put(text, k.count, ":NoReservoirs         1");
   text += "#\n";
-  put(text, kReservoir, xc, yc, kStation, " 0.000E+00 0.000E+00 0.000E+00 0.000E+00  0.000E+00");
+  put(text, k.reservoir, xc, yc, kStation, " 0.000E+00 0.000E+00 0.000E+00 0.000E+00  0.000E+00");
   text += "#\n";
-  put(text, kCount, ":NoDamageSites        1");
+  put(text, k.count, ":NoDamageSites        1");
   text += "#\n";
 
   run.ch.write_raw(channel::pdl, text);

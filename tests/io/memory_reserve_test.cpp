@@ -1,0 +1,39 @@
+// The memory reserve: a failed allocation notes the input file being read
+// before the stack unwinds and closes it, so that the stop can name it.
+#include "io/memory_reserve.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <optional>
+
+#include "io/input_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+TEST(MemoryReserve, AFailedAllocationNamesTheFileThatWasBeingRead) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer ends the process at an allocation it cannot make";
+#endif
+  testing_zal::InTempDir dir;
+  testing_zal::write_text("basin.map", "a line\n");
+  ASSERT_TRUE(recio::keep_memory_reserve());
+  volatile std::size_t too_much = std::numeric_limits<std::size_t>::max() / 2;
+  const auto read_and_run_out = [&] {
+    std::optional<recio::InputFile> file = recio::InputFile::open("basin.map");
+    ASSERT_TRUE(file);
+    char buffer[16];
+    file->read(buffer, sizeof buffer, 7);
+    ::operator delete(::operator new(too_much));
+  };
+  EXPECT_THROW(read_and_run_out(), std::bad_alloc);
+  std::set_new_handler(nullptr);
+  // The file is closed by now; the place was noted while it was open.
+  EXPECT_EQ(recio::file_being_read(), "");
+  EXPECT_EQ(recio::where_memory_ran_out(), "file basin.map, line 7");
+}
+
+}  // namespace
