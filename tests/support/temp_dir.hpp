@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -36,5 +37,36 @@ class InTempDir {
 inline void write_text(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
+
+// A working folder laid out from a fixture folder and more files, in a
+// temporary folder of its own, removed when this goes (not the current folder).
+class StagedFolder {
+ public:
+  StagedFolder(const std::string& fixture, const std::map<std::string, std::string>& files) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zal-staged-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    std::filesystem::copy(fixture, dir_, std::filesystem::copy_options::recursive);
+    for (const auto& [name, text] : files) put(name, text);
+  }
+  ~StagedFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  StagedFolder(const StagedFolder&) = delete;
+  StagedFolder& operator=(const StagedFolder&) = delete;
+
+  void put(const std::string& name, const std::string& text) { write_text((dir_ / name).string(), text); }
+  void remove(const std::string& name) { std::filesystem::remove(dir_ / name); }
+  void make_folder(const std::string& name) {
+    remove(name);
+    std::filesystem::create_directory(dir_ / name);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+  std::string path() const { return dir_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 }  // namespace testing_zal

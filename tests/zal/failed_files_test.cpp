@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
 #include "zal/demo_with_rasters.hpp"
 
 namespace {
@@ -48,32 +49,8 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 // A working folder laid out from `spec` in a temporary folder of its own.
-class Staged {
- public:
-  explicit Staged(const RunSpec& spec) {
-    std::string tmpl = (fs::temp_directory_path() / "zal-staged-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-    fs::copy(spec.fixture, dir_, fs::copy_options::recursive);
-    for (const auto& [name, text] : spec.files) put(name, text);
-  }
-  ~Staged() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Staged(const Staged&) = delete;
-  Staged& operator=(const Staged&) = delete;
-
-  void put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  void remove(const std::string& name) { fs::remove(dir_ / name); }
-  void make_folder(const std::string& name) {
-    remove(name);
-    fs::create_directory(dir_ / name);
-  }
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
+struct Staged : testing_zal::StagedFolder {
+  explicit Staged(const RunSpec& spec) : StagedFolder(spec.fixture, spec.files) {}
 };
 
 TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {

@@ -72,28 +72,10 @@ std::map<std::string, std::string> demo_optimising(const std::string& override_t
   return files;
 }
 
-// A folder of its own, kept by run_zal (RunSpec::folder) and removed here.
-class Folder {
- public:
-  explicit Folder(const Input& input) {
-    std::string tmpl = (fs::temp_directory_path() / "zal-inputs-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-    fs::copy(input.fixture, dir_, fs::copy_options::recursive);
-    for (const auto& [name, text] : input.files) testing_zal::write_text((dir_ / name).string(), text);
-    fs::remove(dir_ / input.name);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
+// A folder of its own, kept by run_zal (RunSpec::folder) and removed here,
+// without the input the case puts in its place.
+struct Folder : testing_zal::StagedFolder {
+  explicit Folder(const Input& input) : StagedFolder(input.fixture, input.files) { remove(input.name); }
 };
 
 TEST(InputKinds, AnInputThatIsNoRegularFileStopsAtOnceNamingIt) {
