@@ -4,6 +4,7 @@
 // with std::from_chars, which rounds correctly straight to float. Its input is
 // normalised first: no '+', 'E' for a 'D' or bare-sign exponent, the point
 // placed for implied decimals.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -82,10 +83,8 @@ Fault real_from_parts(bool neg, std::string_view int_digits, std::string_view fr
   if (neg) *p++ = '-';
   *p++ = '0';
   *p++ = '.';
-  std::memcpy(p, first.data(), first.size());
-  p += first.size();
-  std::memcpy(p, second.data(), second.size());
-  p += second.size();
+  p = std::copy(first.begin(), first.end(), p);
+  p = std::copy(second.begin(), second.end(), p);
   *p++ = 'e';
   p = std::to_chars(p, p + 12, scale).ptr;
   float v = 0;
