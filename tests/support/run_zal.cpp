@@ -261,7 +261,8 @@ RunResult run_zal(const RunSpec& spec) {
   if (spec.stdout_file.empty()) r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
+    std::error_code ec;  // a link that leads nowhere is no file of the run
+    if (!e.is_regular_file(ec)) continue;
     const std::string name = fs::relative(e.path(), dir).string();
     if (e.file_size() > (std::uintmax_t{64} << 20))
       r.large_files.push_back(name);

@@ -127,6 +127,36 @@ std::map<std::string, std::string> outputs(const RunResult& r, const std::string
   return files;
 }
 
+
+// A name that leads nowhere (a link to nothing, or links in a loop) at an
+// input the run reads only when it is there is no input: the run goes as
+// without the file, never ends in an internal error.
+TEST(InputKinds, ALinkThatLeadsNowhereIsAnAbsentInput) {
+  for (const std::string name : {"nca.r2s", "dem.r2s", "class_combine.csv"}) {
+    const auto run_with = [&](const std::function<void(const fs::path&)>& make) {
+      testing_zal::StagedFolder dir(kNcaDem, {});
+      dir.remove(name);
+      make(dir / name);
+      RunResult r = run_zal({.folder = dir.path(), .time_limit_seconds = 20});
+      r.files.erase(name);
+      return r;
+    };
+    const RunResult absent = run_with([](const fs::path&) {});
+    ASSERT_EQ(absent.status, 0) << absent.err;
+    const std::function<void(const fs::path&)> links[] = {
+        [](const fs::path& at) { fs::create_symlink("nothing_here", at); },
+        [](const fs::path& at) { fs::create_symlink(at.filename(), at); },
+    };
+    for (const auto& make : links) {
+      SCOPED_TRACE(name);
+      const RunResult r = run_with(make);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, absent.out);
+      EXPECT_EQ(outputs(r, name), outputs(absent, name));
+    }
+  }
+}
+
 // The run with `input` as it stands, and with a byte-order mark put before
 // its text: the same console and the same outputs.
 TEST(InputKinds, AByteOrderMarkBeforeAnInputChangesNothing) {

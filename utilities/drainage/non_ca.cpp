@@ -230,7 +230,9 @@ void non_ca(Store& s, recio::Console& con, recio::Channels& ch) {
   say_banner(con);
   s.fln_at(200) = "nca.r2s";
   const std::string file = s.fln_at(200).str();
-  if (!std::filesystem::exists(file)) {
+  // A name that leads nowhere (a link to nothing, links in a loop) is no file.
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
     s.nca_use_frac = false;
     return;
   }

@@ -284,8 +284,9 @@ void apply(Run& run, const Table& t, bool csv) {
 void combine_classes(Run& run) {
   Store& s = run.s;
   const std::int32_t map_classes = s.ntype + 1;
-  const bool csv = std::filesystem::exists(kCsv);
-  const bool txt = !csv && std::filesystem::exists(kTxt);
+  std::error_code ec;  // a link to nothing, or links in a loop: no table
+  const bool csv = std::filesystem::exists(kCsv, ec);
+  const bool txt = !csv && std::filesystem::exists(kTxt, ec);
 
   Table table;
   if (csv) table = read_version_2(run, map_classes);

@@ -76,7 +76,8 @@ void accumulate(Store& s, Console& con) {
 void aggregate_terrain(Run& run) {
   Store& s = run.s;
   Console& con = run.con;
-  const bool exists = std::filesystem::exists("dem.r2s");
+  std::error_code ec;  // a link to nothing, or links in a loop: no file
+  const bool exists = std::filesystem::exists("dem.r2s", ec);
   if (s.create_elev_means != 'y') return;
   if (!exists) {
     warn_missing_raster(con);
