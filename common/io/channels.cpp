@@ -33,6 +33,23 @@ std::optional<FileId> regular_file_at(const std::string& path, bool follow_links
   return id_of(st);
 }
 
+// The name `name` leads to, symbolic links followed (also to a file not made
+// yet), so that a temporary is placed beside the file itself and a link
+// stays a link. None when the links go round in a loop.
+std::optional<std::filesystem::path> followed_links(const std::string& name) {
+  namespace fs = std::filesystem;
+  constexpr int kMostLinks = 40;
+  fs::path path = name;
+  for (int k = 0; k < kMostLinks; ++k) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path to = fs::read_symlink(path, ec);
+    if (ec) return std::nullopt;
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
 std::string temporary_name(const std::filesystem::path& target) {
   std::string name = target.string();
   name += kTemporarySuffix;
@@ -56,18 +73,32 @@ bool writable(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> followed_links(const std::string& name) {
-  namespace fs = std::filesystem;
-  constexpr int kMostLinks = 40;
-  fs::path path = name;
-  for (int k = 0; k < kMostLinks; ++k) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path to = fs::read_symlink(path, ec);
-    if (ec) return std::nullopt;
-    path = to.is_absolute() ? to : path.parent_path() / to;
+WriteCheck check_writable(const std::string& name) {
+  WriteCheck check;
+  struct stat st{};
+  if (::stat(name.c_str(), &st) == 0) {
+    check.existed = true;
+    if (!S_ISREG(st.st_mode)) return check;
+    // Without waiting (a FIFO put there meanwhile) and never truncated.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return check;
+    check.writable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return check;
   }
-  return std::nullopt;
+  if (errno != ENOENT) return check;
+  // A new file, or one a symbolic link leads to that is not made yet: made
+  // where the name leads and removed at once, with the ending signals held
+  // so that none ends the run between the two.
+  const std::optional<std::filesystem::path> target = followed_links(name);
+  if (!target) return check;
+  const SignalsHeld held;
+  const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return check;
+  ::unlink(target->c_str());
+  ::close(fd);
+  check.writable = true;
+  return check;
 }
 
 Channels::Channels() : notices_(&std::cerr) {}

@@ -15,7 +15,6 @@
 // read from a file an output of the run has written: files are told apart by
 // device and inode, whatever names lead to them.
 #include <cstdint>
-#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -56,10 +55,16 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
-// The name `name` leads to, symbolic links followed (also to a file not made
-// yet), so that a temporary is placed beside the file itself and a link
-// stays a link. None when the links go round in a loop.
-std::optional<std::filesystem::path> followed_links(const std::string& name);
+// Whether a file can be written at `name`, found without changing anything
+// there, so that a stop before the file is written leaves the folder as it
+// was. Only a regular file, or a new one, can be; nothing at the name is
+// waited on (a FIFO), and a new file is made where the name leads and
+// removed at once.
+struct WriteCheck {
+  bool writable = false;
+  bool existed = false;  // something stood at the name
+};
+WriteCheck check_writable(const std::string& name);
 
 class Channels {
  public:

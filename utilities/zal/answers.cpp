@@ -3,20 +3,15 @@
 // so that the next run asks nothing.
 #include "answers.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "io/channels.hpp"
-#include "io/ending_signals.hpp"
 #include "io/input_file.hpp"
 #include "io/shown_text.hpp"
 
@@ -410,42 +405,6 @@ void ask_nca(Run& run) {
   say_lines(con, {"non-contributing areas will not be incorporated", "in the shed file", ""});
 }
 
-// Whether zal_responses.txt can be written, found without changing the
-// folder, so that a stop at a later question leaves it as it was. Only a
-// regular file, or a new one, can be: nothing at the name is waited on.
-struct ResponsesCheck {
-  bool writable = false;
-  bool existed = false;  // something stood at the name
-};
-
-ResponsesCheck check_responses_writable() {
-  ResponsesCheck check;
-  struct stat st{};
-  if (::stat(kResponses, &st) == 0) {
-    check.existed = true;
-    if (!S_ISREG(st.st_mode)) return check;
-    // Without waiting (a FIFO put there meanwhile) and never truncated.
-    const int fd = ::open(kResponses, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return check;
-    check.writable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return check;
-  }
-  if (errno != ENOENT) return check;
-  // A new file, or one a symbolic link leads to that is not made yet: made
-  // where the name leads and removed at once, with the ending signals held
-  // so that none ends the run between the two.
-  const std::optional<std::filesystem::path> target = recio::followed_links(kResponses);
-  if (!target) return check;
-  const recio::SignalsHeld held;
-  const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) return check;
-  ::unlink(target->c_str());
-  ::close(fd);
-  check.writable = true;
-  return check;
-}
-
 void ask_questions(Run& run, bool old_file) {
   Store& s = run.s;
   RunValues& v = run.v;
@@ -454,7 +413,7 @@ void ask_questions(Run& run, bool old_file) {
   // Q0: make sure the file can be created, without touching an old one yet.
   if (old_file) con.say("Old format zal_responses.txt file found");
   con.say("Please create a new file by answering the following:");
-  const ResponsesCheck check = check_responses_writable();
+  const recio::WriteCheck check = recio::check_writable(kResponses);
   if (check.writable) {
     con.say("Opened zal_responses.txt");
     con.say();
