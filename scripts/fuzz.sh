@@ -8,7 +8,10 @@
 # At most ZAL_FUZZ_PARALLEL targets (default 3) run at once. Seed corpora are
 # built afresh from tests/fixtures/ and examples/demo/; what a target finds
 # (crash, sanitizer report, hang over 10 s, memory over 2048 MB) is kept in
-# build/fuzz/findings/<target>/ and makes the script exit non-zero.
+# build/fuzz/findings/<target>/ and makes the script exit non-zero; a finding
+# once mended goes in fuzz/regressions/<target>/, a seed of every run. The
+# fuzzing build stops at grids larger than it takes (ZAL_FUZZ_LARGEST_GRID):
+# a few bytes of repeat counts can describe a grid of gigabytes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -85,6 +88,8 @@ for f in "$top"/tests/fixtures/legacy/*.par; do
   sed '/^:EndRoutingParLimits/q' "$f" >"$seeds/par_positional/short-$(basename "$f").$n"
 done
 seed sdc "$top"/tests/fixtures/legacy/*.sdc
+# Inputs that once found a fault, run first by their target every time.
+for t in "${all[@]}"; do seed "$t" "$top"/fuzz/regressions/"$t"/*; done
 # The demo's four classes, one to one, when no fixture has a table.
 if [ -z "$(ls -A "$seeds/class_csv")" ]; then
   printf '%s\n' 'class_combine_version,2' 'from,to,old_class,new_class,name' 'a,b,1,1,forest' 'a,b,2,2,crops' \

@@ -76,7 +76,7 @@ LinesAfter count_lines_after(std::string_view file, std::size_t after_line) {
 // their reader will. Returns the number of the file's last line when the file
 // ends before that row is complete; 0 when the row is there, or when the file
 // cannot be opened here (its reader reports that).
-std::size_t end_before_first_row(std::string_view file, const GridRows& rows, std::int32_t xcount) {
+std::size_t end_before_first_row(std::string_view file, const GridRows& rows, std::int64_t xcount) {
   auto src = recio::LineSource::open(std::filesystem::path(file));
   if (!src) return 0;
   const std::size_t skip = rows.after_line + (rows.titled ? 1 : 0);
@@ -96,15 +96,12 @@ std::int64_t bytes_in_file(std::string_view file) {
   return static_cast<std::int64_t>(std::min<std::uintmax_t>(bytes, kNoBound));
 }
 
-void check_grid_counts(std::string_view file, std::string_view where, std::int32_t xcount, std::int32_t ycount,
-                       const GridRows& rows) {
-  const std::int64_t nx = std::max(xcount, 0), ny = std::max(ycount, 0);
+namespace {
+
+// Stops the run when the grid cannot stand in the file as `rows` says.
+void check_against_file(std::string_view file, const std::string& head, std::int64_t nx, std::int64_t ny,
+                        const GridRows& rows) {
   const std::int64_t cells = nx * ny;
-  const std::int64_t numbered = std::numeric_limits<std::int32_t>::max();
-  const std::string head =
-      std::string(where) + ": the grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " cells ";
-  if (cells > numbered)
-    recio::stop(head + "has more cells than can be numbered (" + std::to_string(numbered) + ")");
 
   // Blocks of no more values than the file has bytes are sized like the file:
   // a file that ends early is left to its reader, which names the row it
@@ -141,10 +138,34 @@ void check_grid_counts(std::string_view file, std::string_view where, std::int32
   // A row's values cannot be counted by its lines (repeat counts, a "/"), but
   // the first row must be there.
   if (!rows.fixed_columns) {
-    if (const std::size_t last = end_before_first_row(file, rows, xcount))
+    if (const std::size_t last = end_before_first_row(file, rows, nx))
       recio::stop(cannot + "it ends after line " + std::to_string(last) + ", before the first row of " +
                   std::to_string(nx) + " values is complete");
   }
+}
+
+}  // namespace
+
+void check_grid_counts(std::string_view file, std::string_view where, std::int32_t xcount, std::int32_t ycount,
+                       const GridRows& rows) {
+  const std::int64_t nx = std::max(xcount, 0), ny = std::max(ycount, 0);
+  const std::int64_t numbered = std::numeric_limits<std::int32_t>::max();
+  const std::string head =
+      std::string(where) + ": the grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " cells ";
+  if (nx * ny > numbered)
+    recio::stop(head + "has more cells than can be numbered (" + std::to_string(numbered) + ")");
+  check_against_file(file, head, nx, ny, rows);
+
+#ifdef ZAL_FUZZ_LARGEST_GRID
+  // The fuzzing build runs each input in 2 GB and a few seconds. A few bytes
+  // of repeat counts ("2147483647*0") can describe a grid that really stands
+  // in its file and needs gigabytes; there such a grid ends the run as a stop
+  // of its own. The bound counts every cell with its border once for each
+  // block, as the grids a run allocates grow with both.
+  const std::int64_t blocks = std::max<std::int64_t>(rows.blocks, 1);
+  if ((nx + 2) * (ny + 2) > ZAL_FUZZ_LARGEST_GRID / blocks)
+    recio::stop(head + "is larger than the fuzzing build takes");
+#endif
 }
 
 }  // namespace zal
