@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "io/recio.hpp"
 
@@ -311,8 +312,15 @@ class ListScan {
 
     for (std::size_t i = 0; i < n; ++i) {
       if (repeats > 0) {
+        if (rep_null || std::is_same_v<Sink, PassSink>) {
+          // Nothing is stored: the rest of the run is passed at once, so a
+          // repeat count of millions costs no more than one value.
+          const std::size_t k = std::min(repeats, n - i);
+          repeats -= k;
+          i += k - 1;
+          continue;
+        }
         --repeats;
-        if (rep_null) continue;
         const Fault f = sink.store(i, rep_value, rep_quoted);
         if (f != Fault::none) return failure(Status::error, f, i, line_no(), rep_value);
         continue;
