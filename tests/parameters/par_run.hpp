@@ -17,13 +17,6 @@ namespace testing_zal {
 
 inline std::string demo_par() { return read_file(std::string(ZAL_FIXTURES) + "/params/demo.csv"); }
 
-// `text` with its first `from` replaced by `to`; fails the test when absent.
-inline std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 // The 1-based line number of the first line of `text` that begins with `start`.
 inline int line_of(const std::string& text, std::string_view start) {

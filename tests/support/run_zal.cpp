@@ -1,5 +1,7 @@
 #include "support/run_zal.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -28,6 +30,12 @@ std::string read_file(const std::string& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" to replace";
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 std::string mask_dates(const std::string& text) {

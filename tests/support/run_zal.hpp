@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_zal {
@@ -75,5 +76,9 @@ std::string mask_dates(const std::string& text);
 
 // Reads a whole file; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
+
+// `text` with its first `from` replaced by `to`; fails the test when `text`
+// has no `from`.
+std::string replaced(std::string text, std::string_view from, std::string_view to);
 
 }  // namespace testing_zal

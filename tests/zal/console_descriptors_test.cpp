@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "support/run_zal.hpp"
+#include "zal/folder_files.hpp"
 
 namespace {
 
 using testing_zal::mask_dates;
+using testing_zal::names_of;
 using testing_zal::read_file;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
@@ -27,11 +29,6 @@ std::map<std::string, std::string> masked_files(const RunResult& r) {
   return files;
 }
 
-std::set<std::string> names_of(const RunResult& r) {
-  std::set<std::string> names;
-  for (const auto& [name, text] : r.files) names.insert(name);
-  return names;
-}
 
 // Standard input closed reads as an empty one (every pause goes on), and
 // standard error closed changes nothing else: no file or lock the run opens

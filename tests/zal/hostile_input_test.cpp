@@ -16,6 +16,7 @@ namespace zal {
 namespace {
 
 using testing_zal::read_file;
+using testing_zal::replaced;
 using testing_zal::run_zal;
 
 const std::string kFixture = std::string(ZAL_FIXTURES) + "/nca_dem";
@@ -52,12 +53,6 @@ const std::string kFixedMap =
     "   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n   0   0   0   0   0\n";
 
 std::string fixture_file(const std::string& name) { return read_file(kFixture + "/" + name); }
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" to replace";
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
 
 // The text without its last line.
 std::string without_last_line(const std::string& text) {

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_zal::mask_dates;
 using testing_zal::read_file;
+using testing_zal::replaced;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
 using testing_zal::RunSpec;
@@ -39,12 +40,6 @@ constexpr std::size_t kLargeMemory = 0;
 constexpr std::size_t kSmallMemory = std::size_t{256} << 20;
 constexpr std::size_t kLargeMemory = std::size_t{1} << 30;
 #endif
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" to replace";
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
 
 // One of the run's inputs, with the fixture and the files around it.
 struct Input {

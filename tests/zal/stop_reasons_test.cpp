@@ -23,16 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_zal::read_file;
+using testing_zal::replaced;
 using testing_zal::run_zal;
 
 const std::string kNcaDem = std::string(ZAL_FIXTURES) + "/nca_dem";
 const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no \"" << from << "\" to replace";
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
 
 std::string nca_dem_file(const std::string& name) { return read_file(kNcaDem + "/" + name); }
 

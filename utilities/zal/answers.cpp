@@ -3,7 +3,6 @@
 // so that the next run asks nothing.
 #include "answers.hpp"
 
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
