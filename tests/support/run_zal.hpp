@@ -11,6 +11,11 @@
 
 namespace testing_zal {
 
+// The time limit of a run that must end: far above what any run of the tests
+// takes on a loaded two-core machine in the sanitizer build, so that it only
+// catches a hang. Speed is measured by the benchmarks, never by a test.
+inline constexpr int kHangSeconds = 300;
+
 struct RunSpec {
   std::string fixture{};                       // folder to copy: absolute, or under tests/fixtures; "" for none
   std::map<std::string, std::string> files{};  // more files: name (may hold folders) -> content
@@ -40,6 +45,7 @@ struct RunSpec {
   std::string folder{};        // an existing folder to run in, kept afterwards; "" for a fresh one
   std::size_t disk_bytes = 0;  // the fresh folder is a file system (tmpfs) of this size, as a small disk
   // Seconds the run may take before it is killed (SIGKILL, RunResult::timed_out); 0 for no limit.
+  // A limit only catches a hang: kHangSeconds, the same in every build.
   int time_limit_seconds = 0;
   std::vector<int> closed_descriptors{};  // of 0, 1 and 2: closed when the run starts
   std::string stdout_file{};              // a file standard output goes to instead (/dev/full; RunResult::out
