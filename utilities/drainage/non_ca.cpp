@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gridfiles/grid_counts.hpp"
+#include "gridfiles/raster_points.hpp"
 #include "io/shown_text.hpp"
 
 namespace zal {
@@ -152,14 +153,6 @@ void skip_to_values(recio::ListReader& reader, const std::string& file) {
   }
 }
 
-// The basin cell index (1-based) of a coordinate: the floor of its offset in
-// cells, 0 when it lies outside 1..count.
-int cell_index(float coordinate, float origin, float delta, int count) {
-  const float q = (coordinate - origin) / delta;
-  if (!(q >= 0.0f && q < static_cast<float>(count))) return 0;
-  return static_cast<int>(q) + 1;
-}
-
 // Reads the raster row by row and counts each pixel in the basin cell that
 // holds its centre: hit_count for the value 1, nul_count for any other.
 void count_pixels(Store& s, recio::ListReader& reader, const std::string& file, const RasterGeometry& g,
@@ -173,10 +166,9 @@ void count_pixels(Store& s, recio::ListReader& reader, const std::string& file, 
     column_of.assign(static_cast<std::size_t>(cols), 0);
   });
   // A pixel's basin column depends only on its raster column.
-  for (int k = 1; k <= cols; ++k) {
-    const float x = g.xorigin + (static_cast<float>(k) - 0.5f) * g.xdelta;
-    column_of[static_cast<std::size_t>(k - 1)] = cell_index(x, s.xorigin, s.xdelta, s.xcount);
-  }
+  const RasterAxis raster_x{g.xorigin, g.xdelta}, raster_y{g.yorigin, g.ydelta};
+  const GridAxis grid_x{s.xorigin, s.xdelta, s.xcount}, grid_y{s.yorigin, s.ydelta, s.ycount};
+  for (int k = 1; k <= cols; ++k) column_of[static_cast<std::size_t>(k - 1)] = cell_of_point(k, raster_x, grid_x);
   for (int l = 1; l <= rows; ++l) {
     const recio::ReadResult r = reader.read_ints(row_values);
     if (!r) {
@@ -187,8 +179,7 @@ void count_pixels(Store& s, recio::ListReader& reader, const std::string& file, 
       recio::stop(file + ", line " + std::to_string(r.line) + ": " + std::string(r.reason()) + ", found \"" +
                   recio::shown_text(r.token) + "\"" + of_rows);
     }
-    const float y = g.yorigin + (static_cast<float>(l) - 0.5f) * g.ydelta;
-    const int row = cell_index(y, s.yorigin, s.ydelta, s.ycount);
+    const int row = cell_of_point(l, raster_y, grid_y);
     if (row == 0) continue;
     std::int32_t* nul = nul_count.row_ptr(row) - 1;  // 1-based columns
     std::int32_t* hit = hit_count.row_ptr(row) - 1;
