@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "gridfiles/r2s_reader.hpp"
+#include "gridfiles/raster_points.hpp"
 
 namespace zal {
 
@@ -36,23 +37,17 @@ void say_reading(Console& con) {
   con.say("reading dem.r2s file");
 }
 
-// The basin cell index (1-based) of a coordinate, 0 outside 1..count: the
-// offset in cells plus one, truncated. Checked before it becomes an integer.
-int cell_index(float coordinate, float origin, float delta, int count) {
-  const float q = (coordinate - origin) / delta + 1.0f;
-  if (!(q >= 1.0f && q < static_cast<float>(count) + 1.0f)) return 0;
-  return static_cast<int>(q);
-}
-
-// Adds every positive raster value to the sum, count and maximum of its cell.
+// Adds every positive raster value to the sum, count and maximum of the cell
+// that holds its point's centre.
 void accumulate(Store& s, Console& con) {
   const GridHeader& r = s.grid_header;
   const int rows = std::max(r.ycount, 0), cols = std::max(r.xcount, 0);
   const int every = std::max(rows / 10, 1);
+  const RasterAxis raster_x{r.xorigin, r.xdelta}, raster_y{r.yorigin, r.ydelta};
+  const GridAxis grid_x{s.xorigin, s.xdelta, s.xcount}, grid_y{s.yorigin, s.ydelta, s.ycount};
   for (int ii = 1; ii <= rows; ++ii) {
     if (ii % every == 0) con.say(FreeLine() << "doing row" << ii << "/" << r.ycount);
-    const float y = r.yorigin + static_cast<float>(ii - 1) * r.ydelta;
-    const int i = cell_index(y, s.yorigin, s.ydelta, s.ycount);
+    const int i = cell_of_point(ii, raster_y, grid_y);
     if (i == 0) continue;
     const float* values = s.inarray.row_ptr(ii);
     float* sum = s.elv_sum.row_ptr(i) - 1;  // 1-based columns
@@ -61,8 +56,7 @@ void accumulate(Store& s, Console& con) {
     for (int jj = 1; jj <= cols; ++jj) {
       const float v = values[jj - 1];
       if (!(v > 0.0f)) continue;
-      const float x = r.xorigin + static_cast<float>(jj - 1) * r.xdelta;
-      const int j = cell_index(x, s.xorigin, s.xdelta, s.xcount);
+      const int j = cell_of_point(jj, raster_x, grid_x);
       if (j == 0) continue;
       sum[j] += v;
       count[j] += 1;
