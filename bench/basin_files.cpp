@@ -300,9 +300,9 @@ BasinFiles write_basin_files(const std::filesystem::path& folder, const BasinSha
   }
 
   {
-    // Pixel k's south-west corner lies mid-way in cell k.
+    // On the basin's cells: pixel k is cell k.
     TextFile f(folder / "dem.r2s");
-    r2s_header(f, s, 0.5, "elevation");
+    r2s_header(f, s, 0.0, "elevation");
     for (int i = 1; i <= s.ycount; ++i) {
       for (int j = 1; j <= s.xcount; ++j) {
         if (j > 1) f.put(' ');
