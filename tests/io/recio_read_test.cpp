@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,49 @@ TEST(RecioListRead, RealForms) {
   EXPECT_EQ(v[1], 1e-40f);                                      // a subnormal is kept
   EXPECT_EQ(v[2], 150.0f);
   EXPECT_EQ(v[3], -0.2f);
+}
+
+// The ends of single precision read back exactly, in free format and in
+// fixed columns: the largest float and its neighbours below, the smallest
+// normal and subnormal floats. A value past the largest (beyond half a step
+// above it) is refused; one below half the smallest subnormal is a zero of
+// its sign.
+TEST(RecioListRead, TheEndsOfTheFloatRangeReadExactly) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> bits;  // empty: refused as too large
+  };
+  const Case cases[] = {
+      {"3.4028235e38", 0x7F7FFFFFu},  // the largest float, 3.40282347e38
+      {"-3.4028235e38", 0xFF7FFFFFu},
+      {"3e38", std::bit_cast<std::uint32_t>(3e38f)},
+      {"1e38", std::bit_cast<std::uint32_t>(1e38f)},
+      {"0.1e39", std::bit_cast<std::uint32_t>(1e38f)},
+      {"1.17549435e-38", 0x00800000u},  // the smallest normal
+      {"1.4e-45", 0x00000001u},         // the smallest subnormal, 1.401e-45
+      {"-1.4e-45", 0x80000001u},
+      {"8e-46", 0x00000001u},  // above half the smallest subnormal (7.006e-46)
+      {"7e-46", 0x00000000u},  // below it
+      {"-7e-46", 0x80000000u},
+      {"3.4028236e38", std::nullopt},  // past 3.40282357e38, halfway from the largest float to 2^128
+      {"3.5e38", std::nullopt},
+      {"1e39", std::nullopt},
+      {"-1e39", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float v = 0.0f;
+    const ReadResult r = recio::read_list(c.text, {Target{&v}});
+    const std::optional<float> field = recio::parse_real_field(c.text, 0);
+    if (!c.bits) {
+      EXPECT_EQ(r.fault, Fault::real_overflow);
+      EXPECT_EQ(field, std::nullopt);
+      continue;
+    }
+    EXPECT_TRUE(r) << r.reason();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v), *c.bits);
+    EXPECT_EQ(field ? std::optional(std::bit_cast<std::uint32_t>(*field)) : std::nullopt, c.bits);
+  }
 }
 
 // A number reads as the nearest float to its decimal value however many
