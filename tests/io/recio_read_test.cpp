@@ -1,11 +1,14 @@
 // Free-format and fixed-column reading beyond the case tables: what a
-// failed read reports, file names with slashes, the console dialogue, mixing
-// whole-line reads with value reads, and the bulk readers against the general
-// ones.
+// failed read reports, the ends of the float range, file names with slashes,
+// the console dialogue, mixing whole-line reads with value reads, repeat
+// counts passed over, and the bulk readers against the general ones.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "io/recio.hpp"
+#include "support/run_zal.hpp"
 
 namespace {
 
@@ -243,6 +247,35 @@ TEST(RecioListRead, WholeLinesAndValuesMix) {
 }
 
 // read_floats/read_ints must behave exactly as read() with as many targets.
+// A repeat count of values passed over, or of nulls, is passed at once: a
+// read that passes over thousands of the largest counts ends at once, where
+// taking the values one by one would take hours. The read runs in a child
+// process ended after kHangSeconds, so that such a slip fails, not hangs.
+TEST(RecioListRead, RepeatCountsOfValuesPassedOverArePassedAtOnce) {
+  constexpr std::size_t kCounts = 4000;
+  constexpr std::size_t kLargest = 2147483647;
+  std::string text;
+  for (std::size_t i = 0; i < kCounts; ++i) text += i % 2 == 0 ? "2147483647*5\n" : "2147483647*\n";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(testing_zal::kHangSeconds);
+    // One value more than the counts hold: the read meets the end of the text.
+    auto src = LineSource::from_text(text);
+    ListReader reader(src);
+    const ReadResult r = reader.pass_values(kCounts * kLargest + 1);
+    EXPECT_EQ(r.status, Status::end);
+    EXPECT_EQ(r.line, kCounts);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
+              ? "the values were still being passed after " + std::to_string(testing_zal::kHangSeconds) + " seconds"
+              : "wait status " + std::to_string(status));
+}
+
 TEST(RecioListRead, BulkReadersAgreeWithGeneralReader) {
   const char* inputs[] = {
       "1 2 3 4\n",        "1,,3\n4\n",         "2*5 7\n8 9\n",       "1.5d2 -0 .5e1\n1+2\n", "3*\n9\n",
