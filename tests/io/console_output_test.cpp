@@ -15,12 +15,15 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "support/distinct_text.hpp"
 #include "support/failing_calls.h"
 #include "support/temp_dir.hpp"
 
 namespace {
 
+using testing_zal::distinct_text;
 using testing_zal::InTempDir;
 
 std::string file_text(const char* name) {
@@ -65,6 +68,48 @@ TEST(ConsoleOutput, BytesArriveWholeInOrderAndOnlyWhenTheBufferIsFullOrFlushed) 
   ::close(fd);
   EXPECT_EQ(file_text("console.txt"), "ab" + std::string(BUFSIZ - 3, 'c') + std::string(10, 'd') +
                                           std::string(3 * BUFSIZ, 'e') + "f\n");
+}
+
+// However the console's text is cut into texts and characters, every byte
+// reaches the descriptor once and in its place: a text longer than the
+// buffer, one that crosses its end, characters put into a full buffer.
+TEST(ConsoleOutput, EveryByteArrivesOnceWhateverTheTextsAre) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> pieces;  // the sizes of the texts written; a piece of 1 is put as a character
+  };
+  const Case cases[] = {
+      {"characters put one by one over several fills", std::vector<std::size_t>(3 * BUFSIZ + 5, 1)},
+      {"a text of more than three buffers", {3 * BUFSIZ + 7}},
+      {"a text that crosses the buffer's end", {100, BUFSIZ}},
+      {"a text that leaves more than a buffer after filling it", {100, 3 * BUFSIZ + 7}},
+      {"a text that fills the buffer, then characters", {BUFSIZ, 1, 1}},
+  };
+  const InTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t size = 0;
+    for (const std::size_t piece : c.pieces) size += piece;
+    const std::string text = distinct_text(size);
+    const int fd = ::open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+      recio::ConsoleOutput buf(fd);
+      std::ostream out(&buf);
+      std::size_t at = 0;
+      for (const std::size_t piece : c.pieces) {
+        if (piece == 1)
+          out.put(text[at]);
+        else
+          out.write(text.data() + at, static_cast<std::streamsize>(piece));
+        at += piece;
+      }
+    }
+    ::close(fd);
+    const std::string got = file_text("console.txt");
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text) << "the bytes differ from the text written";
+  }
 }
 
 TEST(ConsoleOutput, TheFirstFailureIsKeptAndLaterOutputDropped) {

@@ -58,6 +58,31 @@ TEST(InputFile, AByteOrderMarkIsPassedOverOnlyAtTheStart) {
   }
 }
 
+// Only the first read after the open or a rewind looks for a mark: in a file
+// of more than one chunk (LineSource reads 1 MiB at a time) the mark's bytes
+// where a later read starts are text, at the start of a line or inside one.
+TEST(InputFile, TheMarksBytesWhereALaterReadStartsAreText) {
+  const std::string mark = "\xEF\xBB\xBF";
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  const std::string texts[] = {
+      std::string(kChunk - 1, 'a') + "\n" + mark + "b\n",
+      "first\n# " + std::string(kChunk - 8, 'c') + mark + "d\n",
+  };
+  testing_zal::InTempDir dir;
+  for (const std::string& text : texts) {
+    write_text("in.txt", text);
+    recio::LineSource src(fs::path("in.txt"));
+    for (const char* when : {"after the open", "after a rewind"}) {
+      SCOPED_TRACE(when);
+      std::string got;
+      for (const std::string& line : all_lines(src)) got += line + "\n";
+      EXPECT_EQ(got.size(), text.size());
+      EXPECT_TRUE(got == text) << "the lines differ from the file";
+      src.rewind();
+    }
+  }
+}
+
 TEST(InputFile, ANameThatLeadsToNoRegularFileIsRefused) {
   testing_zal::InTempDir dir;
   fs::create_directory("folder");

@@ -1,18 +1,23 @@
 // Free-format and fixed-column reading beyond the case tables: what a
-// failed read reports, file names with slashes, the console dialogue, mixing
-// whole-line reads with value reads, and the bulk readers against the general
-// ones.
+// failed read reports, the ends of the float range, file names with slashes,
+// the console dialogue, mixing whole-line reads with value reads, repeat
+// counts passed over, and the bulk readers against the general ones.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "io/recio.hpp"
+#include "support/run_zal.hpp"
 
 namespace {
 
@@ -82,6 +87,49 @@ TEST(RecioListRead, RealForms) {
   EXPECT_EQ(v[1], 1e-40f);                                      // a subnormal is kept
   EXPECT_EQ(v[2], 150.0f);
   EXPECT_EQ(v[3], -0.2f);
+}
+
+// The ends of single precision read back exactly, in free format and in
+// fixed columns: the largest float and its neighbours below, the smallest
+// normal and subnormal floats. A value past the largest (beyond half a step
+// above it) is refused; one below half the smallest subnormal is a zero of
+// its sign.
+TEST(RecioListRead, TheEndsOfTheFloatRangeReadExactly) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> bits;  // empty: refused as too large
+  };
+  const Case cases[] = {
+      {"3.4028235e38", 0x7F7FFFFFu},  // the largest float, 3.40282347e38
+      {"-3.4028235e38", 0xFF7FFFFFu},
+      {"3e38", std::bit_cast<std::uint32_t>(3e38f)},
+      {"1e38", std::bit_cast<std::uint32_t>(1e38f)},
+      {"0.1e39", std::bit_cast<std::uint32_t>(1e38f)},
+      {"1.17549435e-38", 0x00800000u},  // the smallest normal
+      {"1.4e-45", 0x00000001u},         // the smallest subnormal, 1.401e-45
+      {"-1.4e-45", 0x80000001u},
+      {"8e-46", 0x00000001u},  // above half the smallest subnormal (7.006e-46)
+      {"7e-46", 0x00000000u},  // below it
+      {"-7e-46", 0x80000000u},
+      {"3.4028236e38", std::nullopt},  // past 3.40282357e38, halfway from the largest float to 2^128
+      {"3.5e38", std::nullopt},
+      {"1e39", std::nullopt},
+      {"-1e39", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float v = 0.0f;
+    const ReadResult r = recio::read_list(c.text, {Target{&v}});
+    const std::optional<float> field = recio::parse_real_field(c.text, 0);
+    if (!c.bits) {
+      EXPECT_EQ(r.fault, Fault::real_overflow);
+      EXPECT_EQ(field, std::nullopt);
+      continue;
+    }
+    EXPECT_TRUE(r) << r.reason();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v), *c.bits);
+    EXPECT_EQ(field ? std::optional(std::bit_cast<std::uint32_t>(*field)) : std::nullopt, c.bits);
+  }
 }
 
 // A number reads as the nearest float to its decimal value however many
@@ -199,6 +247,35 @@ TEST(RecioListRead, WholeLinesAndValuesMix) {
 }
 
 // read_floats/read_ints must behave exactly as read() with as many targets.
+// A repeat count of values passed over, or of nulls, is passed at once: a
+// read that passes over thousands of the largest counts ends at once, where
+// taking the values one by one would take hours. The read runs in a child
+// process ended after kHangSeconds, so that such a slip fails, not hangs.
+TEST(RecioListRead, RepeatCountsOfValuesPassedOverArePassedAtOnce) {
+  constexpr std::size_t kCounts = 4000;
+  constexpr std::size_t kLargest = 2147483647;
+  std::string text;
+  for (std::size_t i = 0; i < kCounts; ++i) text += i % 2 == 0 ? "2147483647*5\n" : "2147483647*\n";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(testing_zal::kHangSeconds);
+    // One value more than the counts hold: the read meets the end of the text.
+    auto src = LineSource::from_text(text);
+    ListReader reader(src);
+    const ReadResult r = reader.pass_values(kCounts * kLargest + 1);
+    EXPECT_EQ(r.status, Status::end);
+    EXPECT_EQ(r.line, kCounts);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
+              ? "the values were still being passed after " + std::to_string(testing_zal::kHangSeconds) + " seconds"
+              : "wait status " + std::to_string(status));
+}
+
 TEST(RecioListRead, BulkReadersAgreeWithGeneralReader) {
   const char* inputs[] = {
       "1 2 3 4\n",        "1,,3\n4\n",         "2*5 7\n8 9\n",       "1.5d2 -0 .5e1\n1+2\n", "3*\n9\n",

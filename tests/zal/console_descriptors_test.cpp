@@ -4,19 +4,24 @@
 // zal_responses.txt can be written leaves the folder as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/distinct_text.hpp"
 #include "support/run_zal.hpp"
 #include "zal/folder_files.hpp"
 
 namespace {
 
+using testing_zal::distinct_text;
+using testing_zal::kHangSeconds;
 using testing_zal::mask_dates;
 using testing_zal::names_of;
 using testing_zal::read_file;
+using testing_zal::replaced;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
 using testing_zal::RunSpec;
@@ -93,6 +98,34 @@ TEST(ConsoleDescriptors, AFailedRunOnAFullConsoleReportsBoth) {
 // Runs on the question path in a folder holding only the demo map.
 RunSpec map_only(const std::string& input) {
   return {.files = {{"demo.map", read_file(kDemo + "/demo.map")}}, .input = input, .time_limit_seconds = 20};
+}
+
+// A console text longer than the console's buffer reaches standard output
+// whole and once: a long answer, quoted by the stop it causes, follows the
+// same console as a short one. The stop text leaves less than a buffer after
+// filling the buffer, or more.
+TEST(ConsoleDescriptors, AConsoleTextLongerThanTheBufferArrivesWhole) {
+  const std::string answers = "\ndemo.map\nna\nJQ\n";
+  RunSpec spec = map_only(answers + "x\n");
+  spec.time_limit_seconds = kHangSeconds;
+  const auto short_answer = run_zal(spec);
+  ASSERT_EQ(short_answer.status, 1);
+  ASSERT_LT(short_answer.out.size(), std::size_t{BUFSIZ}) << "the console before the stop must not fill the buffer";
+  ASSERT_TRUE(short_answer.out.ends_with(short_answer.err)) << short_answer.out;
+  const std::string before = short_answer.out.substr(0, short_answer.out.size() - short_answer.err.size());
+
+  for (const std::size_t size : {std::size_t{BUFSIZ} + 7, 3 * std::size_t{BUFSIZ} + 7}) {
+    SCOPED_TRACE(size);
+    const std::string word = distinct_text(size);
+    spec.input = answers + word + "\n";
+    const auto long_answer = run_zal(spec);
+    EXPECT_FALSE(long_answer.timed_out);
+    EXPECT_EQ(long_answer.status, 1);
+    const std::string stop = replaced(short_answer.err, "found \"x\"", "found \"" + word + "\"");
+    EXPECT_TRUE(long_answer.err == stop) << "the stop text on standard error differs";
+    EXPECT_EQ(long_answer.out.size(), before.size() + stop.size());
+    EXPECT_TRUE(long_answer.out == before + stop) << "the console differs from the short run's with the long answer";
+  }
 }
 
 TEST(ResponsesCheck, AStopAtAQuestionLeavesNoResponsesFile) {
