@@ -1,7 +1,6 @@
 #include "gridfiles/r2c_writer.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <span>
 #include <string>
 
@@ -35,9 +34,8 @@ const Layout& row_layout(int no_signif_digits) {
 
 void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int file_slot) {
   const FileName& name = s.fln_at(file_slot);
-  errno = 0;
   if (!ch.open_write(unit, name.str())) {
-    const int ios = errno != 0 ? errno : 1;
+    const int ios = ch.open_error();
     con.say();
     con.say(std::string("Unable to open file") + std::string(name.view().substr(0, 40)));
     con.say(FreeLine() << "ios = " << static_cast<std::int32_t>(ios));
@@ -46,7 +44,8 @@ void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
     con.say("or target directory does not exist");
     con.say("or New event files req`d for the new");
     con.say("wind and temp. difference files");
-    recio::stop_because("r2c file " + name.str() + " could not be opened for writing", "in write_r2c @ L83");
+    recio::stop_because(ch.unopened("r2c file " + name.str() + " could not be opened for writing"),
+                        "in write_r2c @ L83");
   }
   if (s.iopt >= 1) {
     con.say();

@@ -78,27 +78,49 @@ WriteCheck check_writable(const std::string& name) {
   struct stat st{};
   if (::stat(name.c_str(), &st) == 0) {
     check.existed = true;
-    if (!S_ISREG(st.st_mode)) return check;
+    if (!S_ISREG(st.st_mode)) {
+      check.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return check;
+    }
     // Without waiting (a FIFO put there meanwhile) and never truncated.
     const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return check;
+    if (fd < 0) {
+      check.error = errno;
+      return check;
+    }
     check.writable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!check.writable) check.error = EINVAL;
     ::close(fd);
     return check;
   }
-  if (errno != ENOENT) return check;
+  if (errno != ENOENT) {
+    check.error = errno;
+    return check;
+  }
   // A new file, or one a symbolic link leads to that is not made yet: made
   // where the name leads and removed at once, with the ending signals held
   // so that none ends the run between the two.
   const std::optional<std::filesystem::path> target = followed_links(name);
-  if (!target) return check;
+  if (!target) {
+    check.error = ELOOP;
+    return check;
+  }
   const SignalsHeld held;
   const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) return check;
+  if (fd < 0) {
+    check.error = errno;
+    return check;
+  }
   ::unlink(target->c_str());
   ::close(fd);
   check.writable = true;
   return check;
+}
+
+std::string with_system_reason(std::string text, int error) {
+  text += ": ";
+  text += std::strerror(error);
+  return text;
 }
 
 Channels::Channels() : notices_(&std::cerr) {}
@@ -201,7 +223,10 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   if (placement == Placement::when_complete) open_temporary(f);
   if (f.fd < 0) f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (f.fd < 0) return false;
+  if (f.fd < 0) {
+    open_error_ = errno;
+    return false;
+  }
   struct stat st{};
   if (::fstat(f.fd, &st) == 0) f.written = id_of(st);
   try {
@@ -213,6 +238,10 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   return true;
 }
 
+std::string Channels::unopened(std::string text) const { return with_system_reason(std::move(text), open_error_); }
+
+void Channels::tell_unopened(std::string text) const { *notices_ << unopened(std::move(text)) << '\n' << std::flush; }
+
 bool Channels::is_open(int channel) const { return files_.count(channel) != 0; }
 
 const std::string& Channels::name(int channel) const { return files_.at(channel).name; }
@@ -222,7 +251,8 @@ Channels::File& Channels::file_for(int channel) {
   if (it != files_.end()) return it->second;
   const std::string fallback = "fort." + std::to_string(channel);
   if (!open_write(channel, fallback, Placement::in_place))
-    stop("cannot create " + fallback + " for the records of channel " + std::to_string(channel));
+    stop_because(unopened(fallback + " could not be opened for writing"),
+                 "cannot create " + fallback + " for the records of channel " + std::to_string(channel));
   return files_.at(channel);
 }
 

@@ -63,8 +63,14 @@ struct FileId {
 struct WriteCheck {
   bool writable = false;
   bool existed = false;  // something stood at the name
+  int error = 0;         // why it cannot be: the system's error (EISDIR for a folder, EINVAL for any other
+                         // file that is not regular, ELOOP for links in a loop)
 };
 WriteCheck check_writable(const std::string& name);
+
+// `text` followed by the system's reason for `error`: "new_shd.r2c could not
+// be opened for writing: Permission denied".
+std::string with_system_reason(std::string text, int error);
 
 class Channels {
  public:
@@ -92,6 +98,14 @@ class Channels {
   // run when another run holds the folder, or when a file stands at the
   // temporary's name in a folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
+  // After open_write returned false: the system's error of the open that
+  // failed, and `text` followed by its reason (with_system_reason). Every
+  // output that cannot be opened gives that reason: on standard error before
+  // the stop text (stop_because), or, where the run goes on without the
+  // file, on standard error at once (tell_unopened).
+  int open_error() const { return open_error_; }
+  std::string unopened(std::string text) const;
+  void tell_unopened(std::string text) const;
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
 
@@ -178,6 +192,7 @@ class Channels {
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
   std::vector<std::pair<FileId, std::string>> outputs_done_;  // every output closed in place, by file
   std::ostream* notices_;
+  int open_error_ = 0;  // of the last open_write that failed
 };
 
 }  // namespace recio

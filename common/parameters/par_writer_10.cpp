@@ -588,7 +588,7 @@ void open_file(Store& s, recio::Console& con, recio::Channels& ch, int unit, int
   con.say(FreeLine() << " Error opening" << name);
   con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit));
   con.say();
-  recio::stop_because("parameter file " + name.str() + " could not be opened for writing",
+  recio::stop_because(ch.unopened("parameter file " + name.str() + " could not be opened for writing"),
                       " Program aborted in write_par_10 @ ~104");
 }
 

@@ -370,7 +370,7 @@ void open_file(const Store& s, recio::Console& con, recio::Channels& ch, int uni
     if (ch.open_write(unit, "new.par")) return;
     con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit));
     con.say();
-    recio::stop_because("parameter file new.par could not be opened for writing",
+    recio::stop_because(ch.unopened("parameter file new.par could not be opened for writing"),
                         " Program aborted in write_par @ ~104");
   }
   if (flag != 1) return;
@@ -378,7 +378,7 @@ void open_file(const Store& s, recio::Console& con, recio::Channels& ch, int uni
   con.say(" Error opening basin/new.par file");
   con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit));
   con.say();
-  recio::stop_because("parameter file basin/new.par could not be opened for writing",
+  recio::stop_because(ch.unopened("parameter file basin/new.par could not be opened for writing"),
                       " Program aborted in write_par @ ~111");
 }
 

@@ -17,8 +17,9 @@ struct Harness {
   }
   std::istringstream in;
   std::ostringstream out;
+  std::ostringstream err;  // what the channels say on standard error
   recio::Console con{in, out};
-  recio::Channels ch;
+  recio::Channels ch{err};
   zal::Store s;
   zal::RunValues v;
   zal::Run run{s, v, con, ch};

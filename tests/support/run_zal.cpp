@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <grp.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +147,27 @@ bool act_when_shown(pid_t pid, const fs::path& dir, const fs::path& out, const R
   return true;
 }
 
+// Gives up, in this process and every program it starts, the capabilities
+// that let root pass over file permissions: from the bounding set (root
+// takes it whole again at each start of a program) and from every set held
+// now. False when they cannot be given up.
+bool give_up_permission_override() {
+  if (::geteuid() != 0) return true;
+  constexpr int kCapabilities[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+  for (const int cap : kCapabilities)
+    if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3]{};
+  if (::syscall(SYS_capget, &header, sets) != 0) return false;
+  for (const int cap : kCapabilities) {
+    const auto bit = ~(std::uint32_t{1} << (cap % 32));
+    sets[cap / 32].effective &= bit;
+    sets[cap / 32].permitted &= bit;
+    sets[cap / 32].inheritable &= bit;
+  }
+  return ::syscall(SYS_capset, &header, sets) == 0;
+}
+
 // This process's environment with the variables of `spec` set, as "name=value" texts.
 std::vector<std::string> run_environment(const RunSpec& spec) {
   std::vector<std::string> env;
@@ -185,6 +211,7 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
     if (spec.gid >= 0 && ::setgroups(0, nullptr) != 0) ::_exit(127);
     if (spec.gid >= 0 && ::setgid(static_cast<gid_t>(spec.gid)) != 0) ::_exit(127);
     if (spec.uid >= 0 && ::setuid(static_cast<uid_t>(spec.uid)) != 0) ::_exit(127);
+    if (spec.permission_checks && !give_up_permission_override()) ::_exit(127);
     for (const int signal : spec.ignored_signals) std::signal(signal, SIG_IGN);
     const rlimit no_core{0, 0};  // a run ended by SIGQUIT or SIGXFSZ leaves no core file
     ::setrlimit(RLIMIT_CORE, &no_core);
@@ -238,6 +265,27 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
 bool small_disks_available() {
   static const bool available = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return available;
+}
+
+bool permission_checks_available() {
+  static const bool available = [] {
+    const fs::path folder = make_temp_dir();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const bool refused = give_up_permission_override() &&
+                           ::open((folder / "probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600) < 0 &&
+                           errno == EACCES;
+      ::_exit(refused ? 0 : 1);
+    }
+    int wstatus = 1;
+    while (pid > 0 && ::waitpid(pid, &wstatus, 0) < 0) {
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::remove_all(folder);
+    return pid > 0 && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+  }();
   return available;
 }
 

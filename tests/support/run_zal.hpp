@@ -52,6 +52,10 @@ struct RunSpec {
                                           // stays empty); "" for the usual
   int uid = -1;                           // the user and group the run is started as; -1 for this process's
   int gid = -1;
+  // File permissions hold for the run as for any user: as root, it is started
+  // without the capabilities that pass over them, so that a folder of mode
+  // 0555 takes no new file (see permission_checks_available()).
+  bool permission_checks = false;
 };
 
 struct RunResult {
@@ -75,6 +79,11 @@ RunResult run_zal(const RunSpec& spec);
 // True when a run may have a small disk of its own (RunSpec::disk_bytes):
 // as root, in a mount namespace of this test process.
 bool small_disks_available();
+
+// True when a run may have file permissions hold for it
+// (RunSpec::permission_checks): as any user but root, or as root that may
+// give up the capabilities that pass over them.
+bool permission_checks_available();
 
 // The text with its creation-date lines (":CreationDate", ":Created")
 // masked: they differ from run to run.

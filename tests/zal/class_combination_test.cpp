@@ -52,7 +52,7 @@ TEST(ClassCombination, Version2TableAddsOldClassesIntoNewOnes) {
   ASSERT_EQ(c.run(), "");
   const Store& s = c.b.h.s;
   EXPECT_EQ(s.ntype, 2);
-  EXPECT_EQ(s.aclass_comb.planes(), 5);  // data lines + 1
+  EXPECT_EQ(s.aclass_comb.planes(), 4);  // new classes + 1, not data lines + 1
   EXPECT_EQ(s.aclass_read(3, 3, 1), 70.0f);
   EXPECT_EQ(s.aclass_read(3, 3, 2), 20.0f);
   EXPECT_EQ(s.aclass_read(3, 3, 3), 10.0f);
@@ -96,7 +96,7 @@ TEST(ClassCombination, Version1TablePassesOverLinesThatCannotBeRead) {
   ASSERT_EQ(c.run(), "");
   const Store& s = c.b.h.s;
   EXPECT_EQ(s.ntype, 2);
-  EXPECT_EQ(s.aclass_comb.planes(), 6);
+  EXPECT_EQ(s.aclass_comb.planes(), 4);
   EXPECT_EQ(s.aclass_read(2, 2, 1), 70.0f);
   EXPECT_EQ(s.aclass_read(2, 2, 2), 20.0f);  // the name-only line adds nothing
   EXPECT_EQ(s.aclass_read(2, 2, 3), 10.0f);

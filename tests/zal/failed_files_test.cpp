@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,29 +88,30 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
        "Program aborted @ 220", "zal_responses.txt line 3: cannot read demo.csv: it is not a regular file", {}},
       {"zal_responses.txt", false,
        {" Please create a new file by answering the following:", " Problem opening zal_responses.txt", ""},
-       "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing", {},
+       "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing: No such file or directory",
+       {},
        "missing/zal_responses.txt"},
       {"new_format.shd", true, {"  Problems opening the NEW1.SHD file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted", "new_format.shd could not be opened for writing", {}},
+       " Program ZAL aborted", "new_format.shd could not be opened for writing: Is a directory", {}},
       {"old_format.shd", true, {"  Problems opening the NEW.SHD file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted", "old_format.shd could not be opened for writing", {}},
+       " Program ZAL aborted", "old_format.shd could not be opened for writing: Is a directory", {}},
       {"zal_info.txt", true, {"  Problems opening the zal.err file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted", "zal_info.txt could not be opened for writing", {}},
+       " Program ZAL aborted", "zal_info.txt could not be opened for writing: Is a directory", {}},
       {"nca.r2s", true, {" problems opening file= " + padded("nca.r2s", 40), ""}, "Program aborted in non_da @ 49",
        "cannot read nca.r2s: it is not a regular file", {}},
       {"dem.r2s", true, {" reading dem.r2s file", " Error opening dem.r2s", ""}, "Program aborted in read_r2s @ 24",
        "cannot read dem.r2s: it is not a regular file", {"nca.xyz"}},
       {"new_shd.r2c", true,
        {"  Problems opening the new_shd.r2c file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted @ 1966", "new_shd.r2c could not be opened for writing", listings},
+       " Program ZAL aborted @ 1966", "new_shd.r2c could not be opened for writing: Is a directory", listings},
       {"elv_means.r2c", true, r2c_said("elv_means.r2c"), "in write_r2c @ L83",
-       "r2c file elv_means.r2c could not be opened for writing", watershed},
+       "r2c file elv_means.r2c could not be opened for writing: Is a directory", watershed},
       {"elv_max.r2c", true, r2c_said("elv_max.r2c"), "in write_r2c @ L83",
-       "r2c file elv_max.r2c could not be opened for writing",
+       "r2c file elv_max.r2c could not be opened for writing: Is a directory",
        {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c"}},
       {"new_ch_par.r2c", true,
        {"  Problems opening the new_par.r2c file ", "  Possible cause: file open or read only", ""},
-       " Program ZAL aborted @ 2358", "new_ch_par.r2c could not be opened for writing",
+       " Program ZAL aborted @ 2358", "new_ch_par.r2c could not be opened for writing: Is a directory",
        {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c", "elv_max.r2c"}},
   };
   for (const Case& c : cases) {
@@ -143,6 +145,31 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
       }
     }
   }
+}
+
+// A working folder the run may not write in (mode 0555, with permissions
+// holding for the run as for any user): the first output stops the run with
+// its own console lines, standard error gives the system's reason before the
+// stop text, and nothing in the folder is made or changed.
+TEST(FailedFiles, AWorkingFolderTheRunMayNotWriteInStopsWithTheSystemsReason) {
+  if (!testing_zal::permission_checks_available()) GTEST_SKIP() << "file permissions cannot be made to hold";
+  Staged dir(RunSpec{.fixture = testing_zal::kDemo});
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    before[e.path().filename().string()] = testing_zal::read_file(e.path().string());
+  fs::permissions(dir.path(), fs::perms(0555));
+  const auto r = run_zal({.folder = dir.path(), .time_limit_seconds = testing_zal::kHangSeconds,
+                          .permission_checks = true});
+  fs::permissions(dir.path(), fs::perms(0755));
+
+  EXPECT_EQ(r.status, 1);
+  const auto lines = r.lines();
+  const std::vector<std::string> tail = {"  Problems opening the NEW1.SHD file ",
+                                         "  Possible cause: file open or read only", "", " Program ZAL aborted"};
+  ASSERT_GE(lines.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()), tail) << r.out;
+  EXPECT_EQ(r.err, "new_format.shd could not be opened for writing: Permission denied\n Program ZAL aborted\n");
+  EXPECT_EQ(r.files, before);
 }
 
 // Elevation grids asked for where no dem.r2s is: a warning and a pause, and

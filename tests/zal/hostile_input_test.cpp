@@ -15,6 +15,7 @@
 namespace zal {
 namespace {
 
+using testing_zal::mask_dates;
 using testing_zal::read_file;
 using testing_zal::replaced;
 using testing_zal::run_zal;
@@ -382,6 +383,51 @@ TEST(HostileInput, FilesTheReadersCanReadAreNotRefusedForTheirSize) {
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
     EXPECT_TRUE(r.has("new_shd.r2c")) << c.what;
     EXPECT_TRUE(r.has("elv_means.r2c")) << c.what;
+  }
+}
+
+// A class table costs memory by its new classes, never by its lines: 10,000
+// lines over 200 x 200 cells run within 1 GB (an accumulator plane a line
+// would take 1.6 GB). The long table is the short one with 9,996 more lines
+// that add water and impervious (0 in every cell) into the classes they
+// already go to, under the same names: every sum is the same, so every output
+// and the run log from the combined classes on are those of the short table.
+TEST(HostileInput, AClassTableOfManyLinesRunsInTheMemoryOfItsNewClasses) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::size_t limit = 0;  // the sanitizer's shadow takes terabytes of address space
+#else
+  const std::size_t limit = std::size_t{1} << 30;
+#endif
+  const std::string map_200 = map_of_200_by_200(fixture_file("basin.map"));
+  const std::string short_table = "1 1 forest\n2 1 forest\n3 2 water\n4 3 impervious\n";
+  std::string long_table = short_table;
+  for (int k = 0; k < 9996 / 2; ++k) long_table += "3 2 water\n4 3 impervious\n";
+  const auto run_with = [&](const std::string& table) {
+    return run_zal({.fixture = kFixture,
+                    .files = {{"basin.map", map_200}, {"class_combine.txt", table}},
+                    .address_space_limit = limit,
+                    .time_limit_seconds = testing_zal::kHangSeconds});
+  };
+  const auto short_run = run_with(short_table);
+  ASSERT_EQ(short_run.status, 0) << short_run.err;
+  const auto long_run = run_with(long_table);
+  ASSERT_EQ(long_run.status, 0) << long_run.err;
+  EXPECT_NE(long_run.out.find(" classes found =       10000 new_class_count=           3\n"), std::string::npos);
+
+  ASSERT_EQ(long_run.files.size(), short_run.files.size());
+  for (const auto& [name, bytes] : short_run.files) {
+    if (name == "class_combine.txt") continue;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(long_run.has(name));
+    std::string expected = mask_dates(bytes), got = mask_dates(long_run.file(name));
+    if (name == "zal_info.txt") {
+      // The log echoes every line of the table before it applies them.
+      const std::string applied = " There will be";
+      ASSERT_NE(expected.find(applied), std::string::npos);
+      expected.erase(0, expected.find(applied));
+      got.erase(0, got.find(applied));
+    }
+    EXPECT_TRUE(got == expected);
   }
 }
 

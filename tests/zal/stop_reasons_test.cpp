@@ -61,11 +61,12 @@ TEST(StopReasons, WholeRunsWriteTheReasonThenTheStopTextToStandardError) {
     bool said = false;  // the reason is also a console line of its own
   };
   const Case cases[] = {
-      {"a folder named new_shd.r2c", kNcaDem, {}, "new_shd.r2c", "new_shd.r2c could not be opened for writing",
+      {"a folder named new_shd.r2c", kNcaDem, {}, "new_shd.r2c",
+       "new_shd.r2c could not be opened for writing: Is a directory",
        " Program ZAL aborted @ 1966"},
       {"a folder named elv_means.r2c", kNcaDem, {}, "elv_means.r2c",
-       "r2c file elv_means.r2c could not be opened for writing", "in write_r2c @ L83"},
-      {"a folder named new.pdl", kNcaDem, {}, "new.pdl", "new.pdl could not be opened for writing",
+       "r2c file elv_means.r2c could not be opened for writing: Is a directory", "in write_r2c @ L83"},
+      {"a folder named new.pdl", kNcaDem, {}, "new.pdl", "new.pdl could not be opened for writing: Is a directory",
        "program aborted in inpgrd @ 44"},
       // Ranks 1 to 6 are the basin cells (130 down to 100), 7 the receiving cell.
       {"an outlet outside the watershed", kNcaDem,

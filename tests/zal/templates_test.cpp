@@ -105,7 +105,7 @@ TEST(OutputSelectionTemplate, ClassNumberAbove99FillsItsField) {
   EXPECT_EQ(lines[5 + 13 + 99], "0 113 Depression Storage Class **");
 }
 
-TEST(OutputSelectionTemplate, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
+TEST(OutputSelectionTemplate, FileThatCannotBeOpenedIsReportedWithItsReasonAndTheRunGoesOn) {
   InTempDir dir;
   std::filesystem::create_directory("wfo_spec.new");
   Harness h;
@@ -114,6 +114,7 @@ TEST(OutputSelectionTemplate, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(h.out.str(),
             "  unable to open a new wfo_spec.new file\n  program not aborted but file not written\n\n " +
                 std::string(10, ' ') + "0\n kkkkkkk\n");
+  EXPECT_EQ(h.err.str(), "wfo_spec.new could not be opened for writing: Is a directory\n");
   EXPECT_FALSE(std::filesystem::exists("fort.99"));
   EXPECT_FALSE(h.ch.is_open(channel::short_lived));
 }

@@ -195,7 +195,9 @@ void count_pixels(Store& s, recio::ListReader& reader, const std::string& file, 
 }
 
 void write_points(Store& s, recio::Channels& ch) {
-  if (!ch.open_write(kNcaChannel, "nca.xyz")) recio::stop("nca.xyz cannot be created in the working folder");
+  if (!ch.open_write(kNcaChannel, "nca.xyz"))
+    recio::stop_because(ch.unopened("nca.xyz could not be opened for writing"),
+                        "nca.xyz cannot be created in the working folder");
   std::string out;
   FreeLine rec;
   for (int i = 1; i <= s.ycount; ++i) {

@@ -419,7 +419,8 @@ void ask_questions(Run& run, bool old_file) {
   } else {
     con.say("Problem opening zal_responses.txt");
     con.say();
-    recio::stop_because("zal_responses.txt could not be opened for writing", "Program aborted in zal @ 247");
+    recio::stop_because(recio::with_system_reason("zal_responses.txt could not be opened for writing", check.error),
+                        "Program aborted in zal @ 247");
   }
 
   std::string text;
@@ -518,6 +519,7 @@ void ask_questions(Run& run, bool old_file) {
   if (!run.ch.open_write(channel::short_lived, kResponses)) {
     con.say("Problems opening zal_responses.txt");
     con.say("Please ensure the file is not already open");
+    run.ch.tell_unopened(std::string(kResponses) + " could not be opened for writing");
     con.pause("hit enter to continue - look for fort.99");
   }
   for (const std::string& rec : records) run.ch.write(channel::short_lived, rec);

@@ -87,7 +87,8 @@ void write_channel_parameter_grid(Run& run) {
     con.say(" Problems opening the new_par.r2c file ");
     con.say(" Possible cause: file open or read only");
     con.say();
-    recio::stop_because("new_ch_par.r2c could not be opened for writing", " Program ZAL aborted @ 2358");
+    recio::stop_because(run.ch.unopened("new_ch_par.r2c could not be opened for writing"),
+                        " Program ZAL aborted @ 2358");
   }
   const Window w = trimmed_window(s, run.v);
   std::string text = header(run, w);

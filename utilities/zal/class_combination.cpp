@@ -99,7 +99,7 @@ recio::LineSource open_table(Run& run, const char* file) {
   return std::move(*src);
 }
 
-// The table's class numbers must index the map's classes and the accumulator.
+// The table's class numbers must index the map's classes.
 void check_line(const Table& t, const TableLine& l, std::int32_t map_classes) {
   const std::string at = std::string(t.file) + " line " + std::to_string(l.line) + ": ";
   if (l.old_class > map_classes)
@@ -257,10 +257,12 @@ void add_plane(Grid<float>& to, const Grid<float>& from, const Store& s) {
   }
 }
 
+// The accumulator holds the new classes 1 to new_class_count (and one plane
+// more): a table costs memory by its new classes, however many lines it has.
+// The lines are added in their order, so every sum comes out the same.
 void apply(Run& run, const Table& t, bool csv) {
   Store& s = run.s;
-  const auto count = static_cast<std::int32_t>(t.lines.size());
-  reallocate_aclass_comb(s, count + 1);
+  reallocate_aclass_comb(s, t.new_class_count + 1);
 
   log(run, FreeLine() << "   Classes read:");
   echo_planes(run, s.aclass_read, s.ntype + 1, "                            class no", true);

@@ -92,7 +92,7 @@ void open_side_file(Run& run, int ch, const char* name, std::string_view problem
   run.con.say(problem);
   run.con.say(" Possible cause: file open or read only");
   run.con.say();
-  recio::stop_because(std::string(name) + " could not be opened for writing", " Program ZAL aborted");
+  recio::stop_because(run.ch.unopened(std::string(name) + " could not be opened for writing"), " Program ZAL aborted");
 }
 
 void open_side_files(Run& run) {

@@ -72,6 +72,7 @@ void write_output_selection_template(Run& run) {
     con.say(" unable to open a new wfo_spec.new file");
     con.say(" program not aborted but file not written");
     con.say();
+    run.ch.tell_unopened(std::string(kFileName) + " could not be opened for writing");
   }
 
   std::string text = "  4.0 Version Number\n";

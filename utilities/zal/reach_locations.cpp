@@ -89,7 +89,8 @@ void write_reach_locations(Run& run) {
   if (!run.ch.open_write(channel::reach_locations, kFileName)) {
     con.say(std::string("Unable to create ") + kFileName + " in the working folder");
     con.say("Possible cause: file open or read only, or no write permission");
-    recio::stop(std::string("Program aborted: ") + kFileName + " could not be opened for writing");
+    const std::string text = std::string(kFileName) + " could not be opened for writing";
+    recio::stop_because(run.ch.unopened(text), "Program aborted: " + text);
   }
 
   if (run.v.no_outlets != s.na - s.naa) {

@@ -147,7 +147,7 @@ class RiverTracer {
     name[6] = static_cast<char>('0' + c % 10);
     if (!run_.ch.open_write(channel::short_lived, name)) {
       run_.con.say("Unable to create " + name + " in the working folder");
-      recio::stop_because(name + " could not be opened for writing",
+      recio::stop_because(run_.ch.unopened(name + " could not be opened for writing"),
                           "Program aborted @ 992, can`t open chainage.dat file");
     }
     text_.clear();

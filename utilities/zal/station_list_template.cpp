@@ -4,7 +4,6 @@
 // all but the damage sites give it as "  centerville" at the grid's centre.
 #include "station_list_template.hpp"
 
-#include <cerrno>
 #include <string>
 
 namespace zal {
@@ -60,9 +59,9 @@ void write_station_list_template(Run& run) {
   const PdlLayouts& k = layouts();
 
   if (!run.ch.open_write(channel::pdl, kFileName)) {
-    const std::int32_t ios = errno;
-    run.con.say(recio::FreeLine() << " problems opening file new.pdl   ios=" << ios);
-    recio::stop_because(std::string(kFileName) + " could not be opened for writing", "program aborted in inpgrd @ 44");
+    run.con.say(recio::FreeLine() << " problems opening file new.pdl   ios=" << run.ch.open_error());
+    recio::stop_because(run.ch.unopened(std::string(kFileName) + " could not be opened for writing"),
+                        "program aborted in inpgrd @ 44");
   }
 
   // The trimmed window and its centre.

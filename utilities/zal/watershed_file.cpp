@@ -311,7 +311,8 @@ void write_watershed_file(Run& run) {
     con.say(" Problems opening the new_shd.r2c file ");
     con.say(" Possible cause: file open or read only");
     con.say();
-    recio::stop_because("new_shd.r2c could not be opened for writing", " Program ZAL aborted @ 1966");
+    recio::stop_because(run.ch.unopened("new_shd.r2c could not be opened for writing"),
+                        " Program ZAL aborted @ 1966");
   }
   write_header(run, w);
   write_frames(run, w);
