@@ -1,6 +1,5 @@
 #include "gridfiles/filetype.hpp"
 
-#include <algorithm>
 #include <string>
 
 namespace zal {
@@ -21,15 +20,14 @@ std::size_t type_dot(std::string_view name) {
 void find_filetype(Store& s, int file_slot) {
   const std::string_view name = s.fln_at(file_slot).trimmed();
   const std::size_t dot = type_dot(name);
-  s.chars.fill(' ');
-  std::copy_n(name.begin(), std::min<std::size_t>(dot, s.chars.size()), s.chars.begin());
+  s.chars = name.substr(0, dot);
   s.filetype = dot == 0 ? std::string_view{} : name.substr(dot, 3);
   s.filename_length = dot == 0 ? 0 : static_cast<std::int32_t>(dot + 3);
 }
 
 void create_filename(Store& s, recio::Console& con, recio::Channels& ch, int file_slot, int new_slot,
                      std::string_view ext) {
-  const std::string old_name(s.fln_at(file_slot).view().substr(0, 30));
+  const std::string old_name(s.fln_at(file_slot).view().substr(0, 30));  // as the note shows it
   find_filetype(s, file_slot);
 
   ch.write(98, (recio::FreeLine() << "filetype=" << s.filetype.view()).str());
@@ -40,7 +38,7 @@ void create_filename(Store& s, recio::Console& con, recio::Channels& ch, int fil
   const std::size_t dot = type_dot(name);
   std::string stem(dot == 0 ? name : name.substr(0, dot - 1));
   std::string made = stem + "_" + std::string(s.filetype.trimmed()) + "." + std::string(ext);
-  s.fln_at(new_slot) = std::string_view(made).substr(0, std::min<std::size_t>(made.size(), 30));
+  s.fln_at(new_slot) = made;
 
   const std::string rule(57, '~');
   con.say();

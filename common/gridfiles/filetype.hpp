@@ -15,8 +15,8 @@ namespace zal {
 void find_filetype(Store& s, int file_slot);
 
 // Puts into fln(new_slot) the newer style of the name in fln(file_slot): the
-// name before its type's ".", "_", the old type, "." and `ext`, cut to 30
-// characters; reports the type on channel 98 and the new name on the console.
+// name before its type's ".", "_", the old type, "." and `ext`, whole however
+// long; reports the type on channel 98 and the new name on the console.
 void create_filename(Store& s, recio::Console& con, recio::Channels& ch, int file_slot, int new_slot,
                      std::string_view ext);
 

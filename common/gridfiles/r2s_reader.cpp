@@ -165,7 +165,7 @@ void read_values(Store& s, recio::ListReader& reader, std::string_view file, int
 }  // namespace
 
 void read_r2s_beta(Store& s, recio::Console& con, recio::Channels& ch, int unit, std::string_view filename1) {
-  const std::string name(recio::FixedText<30>(filename1).trimmed());
+  const std::string name(recio::trim_right(filename1));
   if (!ch.open_read(unit, name)) {
     con.say("Error opening " + name);
     con.say();

@@ -9,7 +9,7 @@
 
 namespace zal {
 
-// Reads the r2s file `filename1` (its first 30 characters) on channel `unit`.
+// Reads the r2s file `filename1` (whole, less trailing blanks) on channel `unit`.
 // The header keywords fill the geometry fields of grid_header (projection,
 // ellipsoid, zone, origin, counts, deltas; a field whose keyword is absent
 // keeps its value); the values fill inarray(1..ycount, 1..xcount), row 1 the

@@ -39,7 +39,7 @@ void Console::no_answer(std::string_view what) {
   stop("no answer for " + std::string(what) + " on standard input");
 }
 
-void Console::ask(std::string_view what, std::span<const Target> targets) {
+ReadResult Console::ask(std::string_view what, std::span<const Target> targets) {
   flush();
   const ReadResult r = reader_.read(targets);
   if (r.status == Status::end) no_answer(what);
@@ -49,6 +49,7 @@ void Console::ask(std::string_view what, std::span<const Target> targets) {
     if (!r.token.empty()) text += ", found \"" + shown_text(r.token) + "\"";
     stop(text);
   }
+  return r;
 }
 
 }  // namespace recio

@@ -39,8 +39,8 @@ class Console {
   // Reads the answer to the question `what` in free format into `targets`.
   // End of input, or an answer that does not convert, stops the run with a
   // message naming the question: asking again would shift every later
-  // scripted answer by one.
-  void ask(std::string_view what, std::span<const Target> targets);
+  // scripted answer by one. Gives the read's result (its line, a slash).
+  ReadResult ask(std::string_view what, std::span<const Target> targets);
 
   void flush();
 

@@ -55,6 +55,8 @@ template <class T>
 struct is_fixed_text : std::false_type {};
 template <std::size_t N>
 struct is_fixed_text<FixedText<N>> : std::true_type {};
+template <std::size_t N>
+struct is_fixed_text<WholeText<N>> : std::true_type {};
 
 namespace detail {
 template <class>
@@ -78,7 +80,7 @@ Value to_value(const T& v) {
                   "integers are 32-bit signed: convert first");
     return static_cast<std::int32_t>(v);
   } else if constexpr (is_fixed_text<T>::value) {
-    return v.view();  // all N characters: a declared-length text keeps its trailing blanks
+    return v.view();  // all N characters (a WholeText: or its whole value): trailing blanks kept
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     return std::string_view(v);
   } else {
@@ -131,7 +133,8 @@ class Layout {
 
   // The records of one write joined by '\n', without a final line feed.
   // Arguments: integers (up to 32 bits), float, texts (string_view, std::string,
-  // const char*, char, FixedText<N> with all N characters).
+  // const char*, char, FixedText<N> with all N characters, WholeText<N> with
+  // at least N).
   template <class... T>
   std::string format(const T&... v) const {
     const std::array<Value, sizeof...(T)> values{detail::to_value(v)...};
@@ -170,6 +173,10 @@ class FreeLine {
   FreeLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
   template <std::size_t N>
   FreeLine& operator<<(const FixedText<N>& t) {
+    return *this << t.view();
+  }
+  template <std::size_t N>
+  FreeLine& operator<<(const WholeText<N>& t) {
     return *this << t.view();
   }
   FreeLine& operator<<(std::int32_t v);

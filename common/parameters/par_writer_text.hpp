@@ -15,7 +15,7 @@ namespace zal::parwrite {
 inline constexpr int kRunLog = 51;
 
 // Three records to the run log: an empty line, "echo the parameter file fln="
-// with fln(2) over all its characters, an empty line.
+// with fln(2) over all its 256 characters (whole when longer), an empty line.
 void echo_heading(const Store& s, recio::Channels& ch);
 
 // `text` followed by blanks up to `width` columns (a longer text as it is).

@@ -23,6 +23,10 @@ namespace zal {
 
 struct Store;
 
+// A file name: held whole however long, and seen as the 256-character field
+// the files of the suite give a name (padded with blanks, whole when longer).
+using FileName = recio::WholeText<256>;
+
 struct ParamStore {
   // Global parameters.
   std::int32_t itype = 0, itrace = 0;
@@ -71,7 +75,7 @@ struct ParamStore {
   std::array<std::array<char, 5>, 200 + 1> title{};
   std::array<std::array<char, 40>, 100 + 1> par_comment_table{};
   std::array<recio::FixedText<80>, 3 + 1> par_heading_lines{};
-  std::vector<recio::FixedText<256>> filename;
+  std::vector<FileName> filename;
 
   // area4a: land-cover class tables with their limits.
   CellList<float> ds, dsfs;

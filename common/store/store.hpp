@@ -23,7 +23,6 @@ using recio::FixedText;
 using Text10 = FixedText<10>;
 using Text20 = FixedText<20>;
 using Text40 = FixedText<40>;
-using FileName = FixedText<256>;
 
 // The fields of one r2s or r2c grid file header.
 struct GridHeader {
@@ -74,7 +73,7 @@ struct Store {
   bool nca_use_frac = false;
   float nca_frac = 0.0f;
   FixedText<3> filetype;
-  std::array<char, 99> chars{};  // a file name up to its first "."; 1-based as chars[n-1]
+  recio::WholeText<99> chars;  // a file name up to its first "."
   std::int32_t filename_length = 0;
   FixedText<80> block_title;     // title line of the map block last read
   std::int32_t iymin = 0, jxmin = 0;  // southern and western extents of the old listing

@@ -27,6 +27,13 @@ std::size_t bytes(const std::vector<T>& v) {
   return v.size() * sizeof(T);
 }
 
+// File names hold their text on the heap.
+std::size_t bytes(const std::vector<FileName>& v) {
+  std::size_t n = v.size() * sizeof(FileName);
+  for (const FileName& name : v) n += name.view().size();
+  return n;
+}
+
 template <class... M>
 std::size_t sum(const M&... members) {
   return (bytes(members) + ...);

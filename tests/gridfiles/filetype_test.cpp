@@ -40,7 +40,7 @@ TEST(FileType, CharsHoldTheNameUpToTheDot) {
   allocate_area12(s);
   s.fln_at(2) = "zalm.shd";
   find_filetype(s, 2);
-  EXPECT_EQ(std::string_view(s.chars.data(), 6), "zalm. ");
+  EXPECT_EQ(s.chars.view().substr(0, 6), "zalm. ");
 }
 
 TEST(FileType, CreateFilenameBuildsTheNewStyleName) {
@@ -61,8 +61,9 @@ TEST(FileType, CreateFilenameBuildsTheNewStyleName) {
   const std::string note = "\n IMPORTANT NOTE:\n A new filename       zalm_shd.r2c" + std::string(256 - 12, ' ') +
                            "\n has been created from zalm.shd" + std::string(30 - 8, ' ') + "\n";
   EXPECT_NE(out.str().find(note), std::string::npos) << out.str();
+  // The new name is the file a later step opens: it is never cut.
   create_filename(s, con, ch, 5, 4, "r2c");
-  EXPECT_TRUE(s.fln_at(4) == "a-very-long-basin-name-for-thi");  // cut to 30 characters
+  EXPECT_TRUE(s.fln_at(4) == "a-very-long-basin-name-for-this-test_shd.r2c");
   ch.close_all();
   EXPECT_EQ(testing_zal::read_file("fort.98"),
             " filetype=shd\n filename_length=           8\n\n"

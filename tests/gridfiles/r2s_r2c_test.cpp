@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -209,11 +210,16 @@ TEST(R2sReader, ReadsTheHeaderAndRowsFromTheSouth) {
   EXPECT_TRUE(h.said(" last value read in filename1(1:40)"));
 
   // A second, smaller file reuses the grid; "Cartesian" becomes "CARTESIAN".
+  // Its name is read whole: the first file stands at its first 30 and 256 bytes.
   std::string second = kR2s;
   second.replace(second.find("UTM"), 3, "Cartesian");
   second.replace(second.find(":yCount             2"), 21, ":yCount             1");
-  write_text("h.r2s", second);
-  read_r2s_beta(h.s, h.con, h.ch, 99, "h.r2s");
+  const std::string name = testing_zal::deep_name(300, "h.r2s", 'd');
+  std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+  write_text(name, second);
+  write_text(name.substr(0, 30), kR2s);
+  write_text(name.substr(0, 256), kR2s);
+  read_r2s_beta(h.s, h.con, h.ch, 99, name);
   EXPECT_EQ(h.s.grid_header.projection, "CARTESIAN");
   EXPECT_EQ(h.s.grid_header.ycount, 1);
   EXPECT_EQ(h.s.inarray.rows(), 2);

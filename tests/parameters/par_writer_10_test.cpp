@@ -1,6 +1,6 @@
 // The keyword parameter file writer: header, section frame, one line of each
 // kind checked by hand, the file selector 26 fold, the sublimation kinds,
-// echo mode, a failed open, quoted names, and writes read back by the keyword
+// echo mode, a failed open, a long name opened whole, quoted names, and writes read back by the keyword
 // reader (a small store and random ones); with the column-layout writer, the
 // itype range and a failed close.
 #include <gtest/gtest.h>
@@ -400,6 +400,26 @@ TEST(KeywordWriter, TheClosingLineShowsFiftyColumnsOfTheName) {
   write_par_10(w.s, w.con, w.ch, kUnit, 2);
   EXPECT_TRUE(std::filesystem::exists(name));
   EXPECT_EQ(w.console(), std::vector<std::string>{" " + name.substr(0, 50) + "written"});
+}
+
+TEST(KeywordWriter, ANameOfMoreThan256BytesIsOpenedAndEchoedWhole) {
+  Writer w;
+  const std::string name = testing_zal::deep_name(320, "basin.par", 'd');
+  std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+  w.s.par.filename[2] = name;
+  write_par_10(w.s, w.con, w.ch, kUnit, 2);
+  const std::vector<std::string> f = file_lines(name);
+  ASSERT_FALSE(f.empty());
+  EXPECT_EQ(f[0], ":FileType, QuildarnParameter,      10.10,# parameter file version number");
+  EXPECT_FALSE(std::filesystem::exists(name.substr(0, 256)));
+
+  w.s.fln[2] = name;
+  ASSERT_TRUE(w.ch.open_write(51, "zal_info.txt"));
+  write_par_10(w.s, w.con, w.ch, 51, 0);
+  w.ch.close(51);
+  const std::vector<std::string> log = file_lines("zal_info.txt");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], " echo the parameter file fln=" + name);
 }
 
 TEST(KeywordWriter, FailedOpenStopsBeforeWriting) {

@@ -38,6 +38,17 @@ inline void write_text(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
 
+// A relative file name of exactly `length` bytes (at least last.size()) that
+// ends in `last`: folders of 100 `letter`s, the last one shorter and glued to
+// `last`, so no part of it passes the 255 bytes a name in a folder may have.
+// Its first 256 bytes end inside the third folder's name: cut there, it names
+// a file beside that folder.
+inline std::string deep_name(std::size_t length, const std::string& last, char letter) {
+  std::string name;
+  for (std::size_t i = 0; i + last.size() < length; ++i) name += (i + 1) % 101 == 0 ? '/' : letter;
+  return name + last;
+}
+
 // A working folder laid out from a fixture folder and more files, in a
 // temporary folder of its own, removed when this goes (not the current folder).
 class StagedFolder {

@@ -149,6 +149,17 @@ void say_lines(Console& con, std::initializer_list<std::string_view> lines) {
   }
 }
 
+// A file name read as empty stops the run: nothing was given, "''", or a bare
+// name that starts with "/" (a slash that starts a word ends the free-format
+// values before it: an absolute path must be quoted). `what` names the name
+// and where it was read; `example` is a quoted name that reads whole.
+void check_not_empty(std::string_view name, const std::string& what, std::string_view example) {
+  if (!recio::trim_right(name).empty()) return;
+  recio::stop(what + " is empty; a name holding \"/\" is written in quotes, as " + std::string(example));
+}
+constexpr std::string_view kMapExample = "'/home/me/basin.map'";
+constexpr std::string_view kParExample = "'/home/me/basin.csv' (or na for none)";
+
 // The counts index fixed tables: 100 outlets, 2 inlets, 3 split classes; the
 // nca share is a percentage. A value read from the responses file is named by
 // `where`, its file and line.
@@ -265,7 +276,8 @@ void read_responses(Run& run, const ResponsesFile& file) {
   file.read(kKeys[kVersion], std::array<Target, 1>{&v.version_no}, "the file version");
 
   std::string name;
-  file.read(kKeys[kMap], std::array<Target, 1>{Text{&name, 256, true}}, "the map file name");
+  file.read(kKeys[kMap], std::array<Target, 1>{Text{&name, 0, true}}, "the map file name");
+  check_not_empty(name, file.where(kKeys[kMap]) + "the map file name", kMapExample);
   v.fn1 = name;
   if (!file_exists(v.fn1.trimmed())) {
     con.say("file:" + std::string(v.fn1.view().substr(0, 60)));
@@ -277,7 +289,8 @@ void read_responses(Run& run, const ResponsesFile& file) {
   }
 
   name.clear();
-  file.read(kKeys[kPar], std::array<Target, 1>{Text{&name, 256, true}}, "the parameter file name or na");
+  file.read(kKeys[kPar], std::array<Target, 1>{Text{&name, 0, true}}, "the parameter file name or na");
+  check_not_empty(name, file.where(kKeys[kPar]) + "the parameter file name", kParExample);
   s.fln_at(2) = name;
   if (s.fln_at(2).view().substr(0, 3) != "na " && !file_exists(s.fln_at(2).trimmed())) {
     con.say("file not found - please check name");
@@ -344,9 +357,16 @@ void ask_one(Console& con, std::string_view what, T& value) {
   con.ask(what, std::array<Target, 1>{&value});
 }
 
-void ask_text(Console& con, std::string_view what, std::string& value, std::size_t width, bool path = false) {
+void ask_text(Console& con, std::string_view what, std::string& value, std::size_t width) {
   value.clear();
-  con.ask(what, std::array<Target, 1>{Text{&value, width, path}});
+  con.ask(what, std::array<Target, 1>{Text{&value, width}});
+}
+
+// A file name, whole however long; one read as empty stops the run.
+void ask_name(Console& con, const std::string& what, std::string& value, std::string_view example) {
+  value.clear();
+  const recio::ReadResult r = con.ask(what, std::array<Target, 1>{Text{&value, 0, true}});
+  check_not_empty(value, what + " on standard input line " + std::to_string(r.line), example);
 }
 
 char ask_letter(Console& con, std::string_view what) {
@@ -425,12 +445,12 @@ void ask_questions(Run& run, bool old_file) {
 
   std::string text;
   con.say("Enter the basin (map) file name:");
-  ask_text(con, "the map file name", text, 256, true);
+  ask_name(con, "the map file name", text, kMapExample);
   v.fn1 = text;
 
   say_lines(con, {"Enter the parameter (par) file name ONLY", "if you need a zalm_par.r2c file for DRELMOTH",
                   "other wise, enter:    na"});
-  ask_text(con, "the parameter file name", text, 256, true);
+  ask_name(con, "the parameter file name", text, kParExample);
   s.fln_at(2) = text;
   con.say();
 

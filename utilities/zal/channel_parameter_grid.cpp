@@ -46,7 +46,7 @@ std::string header(const Run& run, const Window& w) {
   const auto a40 = [&](std::string_view literal) { line("(A40)", Text40(literal)); };
 
   put_r2c_opening(text, s, ":Application                    QUILDARN", ":Version                 2.1.23",
-                  s.fln[2].view());
+                  s.fln[2]);
   line("(':NominalGridSize_AL ',F12.3)", s.al);
   line("(':ContourInterval    ',F12.3)", v.cintv);
   line("(':ImperviousArea     ',F12.3)", v.aimpr);

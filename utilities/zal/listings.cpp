@@ -40,7 +40,8 @@ void new_format_header(Run& run, const Window& w) {
   const recio::ClockTexts c = recio::read_clock();
   put(Layout("(':Created     :      ',2(a2,':'),a2,2x,a2,'-',a2,'-',a4)")
           .format(c.hour, c.minute, c.second, c.day, c.month, c.year));
-  put(Layout("(':InputFileName      ',a30)").format(v.fn1.view().substr(0, 30)));
+  // The map's name in 30 columns, whole when longer (as in old_format.shd).
+  put(Layout("(':InputFileName      ',a)").format(v.fn1.field(30)));
   put("#");
   put(Layout("(':CoordSys           ',a10)").format(s.coordsys));
   if (latlong || s.coordsys == "UTM") put(Layout("(':datum1              ',a10)").format(s.datum));
@@ -213,8 +214,8 @@ void write_listings(Run& run) {
   ch.write(channel::new_format_shd, Layout("(':endHeader          ')").format());
   if (s.iopt == 2) con.pause("12");
 
-  ch.write(channel::old_format_shd, Layout("(f10.0,f5.1,2i5,'     map file used =  ',a30)")
-                                        .format(s.al, v.cintv, s.nrvr, s.ntype, v.fn1.view().substr(0, 30)));
+  ch.write(channel::old_format_shd, Layout("(f10.0,f5.1,2i5,'     map file used =  ',a)")
+                                        .format(s.al, v.cintv, s.nrvr, s.ntype, v.fn1.field(30)));
   old_format_extent(run);
   if (s.iopt == 2) con.pause("13");
 

@@ -373,8 +373,9 @@ void write_converted_header(Run& run) {
   put(Layout("(':ImperviousArea     ',f12.3)").format(v.aimpr));
   put(Layout("(':ClassCount         ',i12)").format(static_cast<std::int32_t>(v.antype) + 1));
   put(Layout("(':ElevConversion     ',f12.3)").format(v.elvconv));
-  put(Layout("('#            ',2a30)").format(std::string_view("          File converted from "),
-                                               v.fn1.view().substr(0, 30)));
+  // The map's name in 30 columns, whole when longer.
+  put(Layout("('#            ',a30,a)").format(std::string_view("          File converted from "),
+                                                 v.fn1.field(30)));
   put(Layout("(':endHeader          ')").format());
 }
 

@@ -106,10 +106,10 @@ void trim_and_hand_off(Run& run) {
 }
 
 void put_r2c_opening(std::string& text, const Store& s, std::string_view application, std::string_view version,
-                     std::string_view source) {
+                     const FileName& source) {
   // A literal through A40 is held at 40 characters: padded with trailing
   // blanks, so every keyword starts in column 1.
-  static const recio::Layout a40("(A40)"), keyword_a40("(A20,A40)");
+  static const recio::Layout a40("(A40)"), keyword_a40("(A20,A40)"), keyword_a("(A20,A)");
   const auto put = [&text](const std::string& record) {
     text += record;
     text += '\n';
@@ -123,7 +123,7 @@ void put_r2c_opening(std::string& text, const Store& s, std::string_view applica
   put(recio::creation_date_record());
   put(a40.format(Text40("#")));
   put(a40.format(Text40("#---------------------------------------")));
-  put(keyword_a40.format(":SourceFileName     ", source.substr(0, 40)));
+  put(keyword_a.format(":SourceFileName     ", source.field(40)));
 }
 
 }  // namespace zal

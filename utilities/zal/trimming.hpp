@@ -20,9 +20,10 @@ Window trimmed_window(const Store& s, const RunValues& v);
 
 // The opening records of the basin builder's r2c grid headers, from the line
 // of "#" to ":SourceFileName", appended to `text`. `application` and
-// `version` are the whole 40-column lines; `source` the file name shown.
+// `version` are the whole 40-column lines; `source` the file name shown, in
+// 40 columns or whole when longer.
 void put_r2c_opening(std::string& text, const Store& s, std::string_view application, std::string_view version,
-                     std::string_view source);
+                     const FileName& source);
 
 // After the sub-watershed extraction: reports the trimming, fixes classcount
 // and allocates the snow tables, reads a keyword ("csv") parameter file when

@@ -94,7 +94,7 @@ void write_header(Run& run, const Window& w) {
   // trailing blanks, so every keyword starts in column 1.
   const auto a40 = [&](std::string_view literal) { line("(A40)", Text40(literal)); };
 
-  put_r2c_opening(text, s, ":Application             QUILDARN", ":Version                 10", v.fn1.view());
+  put_r2c_opening(text, s, ":Application             QUILDARN", ":Version                 10", v.fn1);
   line("(':NominalGridSize_AL ',F12.3)", s.al);
   line("(':ContourInterval    ',F12.3)", v.cintv);
   line("(':ImperviousArea     ',F12.3)", v.aimpr);
