@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -23,7 +24,7 @@ constexpr std::string_view kMark = "\xEF\xBB\xBF";
 // The input files open now, in the order they were opened, by descriptor,
 // with the line each reader had reached.
 struct OpenInput {
-  int fd;
+  int fd;  // -1 while the file is being opened
   std::string name;
   std::size_t line;
 };
@@ -39,43 +40,43 @@ void forget_input(int fd) {
 }  // namespace
 
 std::string file_being_read() {
-  if (open_inputs().empty()) return "";
-  const OpenInput& last = open_inputs().back();
-  return "file " + shown_text(last.name) + ", line " + std::to_string(last.line);
+  const std::vector<OpenInput>& inputs = open_inputs();
+  const auto last = std::find_if(inputs.rbegin(), inputs.rend(), [](const OpenInput& input) { return input.fd >= 0; });
+  if (last == inputs.rend()) return "";
+  return "file " + shown_text(last->name) + ", line " + std::to_string(last->line);
 }
 
 std::optional<InputFile> InputFile::open(const std::string& name) {
+  // Everything the file needs of memory is taken before it is opened: its
+  // name, and its place among the open inputs, which names no file until the
+  // descriptor is in it. From the open on, memory running out names this
+  // file, and leaves no descriptor behind.
+  std::string own_name = name;
+  std::vector<OpenInput>& inputs = open_inputs();
+  inputs.push_back({-1, name, 1});
   // Without O_NONBLOCK a FIFO that no one writes would hold the open until
   // someone does; on a regular file the flag changes nothing.
   int fd;
   do {
     fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::nullopt;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
+  const auto refuse = [&](int error) {
+    inputs.pop_back();
+    if (fd >= 0) ::close(fd);
     errno = error;
     return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return std::nullopt;
-  }
-  return InputFile(fd, name, static_cast<std::uint64_t>(st.st_size));
+  };
+  if (fd < 0) return refuse(errno);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return refuse(errno);
+  if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  inputs.back().fd = fd;
+  return InputFile(fd, std::move(own_name), static_cast<std::uint64_t>(st.st_size));
 }
 
+// The file is among the open inputs already (open, above).
 InputFile::InputFile(int fd, std::string name, std::optional<std::uint64_t> size)
-    : fd_(fd), name_(std::move(name)), size_(size) {
-  try {
-    open_inputs().push_back({fd_, name_, 1});
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
-}
+    : fd_(fd), name_(std::move(name)), size_(size) {}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),

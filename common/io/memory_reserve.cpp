@@ -50,4 +50,13 @@ bool keep_memory_reserve() {
 
 std::string_view where_memory_ran_out() { return place(); }
 
+std::string said_where_memory_ran_out(std::string_view text) {
+  std::string said(text);
+  if (!place().empty()) {
+    said += " while reading ";
+    said += place();
+  }
+  return said;
+}
+
 }  // namespace recio

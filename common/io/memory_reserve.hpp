@@ -8,6 +8,7 @@
 // std::bad_alloc is thrown. At that moment, before the stack unwinds, the
 // input file being read (io/input_file.hpp) is noted, so that the stop can
 // name it.
+#include <string>
 #include <string_view>
 
 namespace recio {
@@ -20,5 +21,9 @@ bool keep_memory_reserve();
 // Where the last failed allocation happened: "file NAME, line N" when an
 // input file was being read, "" otherwise.
 std::string_view where_memory_ran_out();
+
+// A stop text for memory running out: `text`, then " while reading file
+// NAME, line N" when an input file was being read.
+std::string said_where_memory_ran_out(std::string_view text);
 
 }  // namespace recio

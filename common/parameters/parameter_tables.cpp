@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "io/memory_reserve.hpp"
 #include "io/recio.hpp"
 #include "io/stop.hpp"
 
@@ -21,8 +22,8 @@ void allocate_parameter_groups(Store& s, recio::Console& con) {
     con.say("Error with allocation of area4 arrays in rdpar @ 524");
     con.say("Try setting numa = 0 in the par file");
     con.say();
-    recio::stop_because("not enough memory for the parameter limit tables of " + std::to_string(s.nrvr) +
-                            " river classes",
+    recio::stop_because(recio::said_where_memory_ran_out("not enough memory for the parameter limit tables of " +
+                                                         std::to_string(s.nrvr) + " river classes"),
                         "program aborted in rdpar @ 626");
   }
   allocate_group("Error with allocation of area4 arrays in rdpar -2", [&] { allocate_area4_values(s); });

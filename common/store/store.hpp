@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/fixed_text.hpp"
+#include "io/memory_reserve.hpp"
 #include "io/stop.hpp"
 #include "store/grid.hpp"
 #include "store/param_store.hpp"
@@ -159,13 +160,14 @@ struct Store {
   FileName& fln_at(int slot) { return fln.at(static_cast<std::size_t>(slot)); }
 };
 
-// Runs `allocate`; when memory runs out the run stops with `message`.
+// Runs `allocate`; when memory runs out the run stops with `message`, after
+// the reason that names the input file being read, when there was one.
 template <class F>
 void allocate_group(const char* message, F&& allocate) {
   try {
     allocate();
   } catch (const std::bad_alloc&) {
-    recio::stop_because("not enough memory for the tables of this run", message);
+    recio::stop_because(recio::said_where_memory_ran_out("not enough memory for the tables of this run"), message);
   } catch (const std::length_error&) {
     recio::stop_because("a table of this run would be larger than the largest that can be allocated", message);
   }

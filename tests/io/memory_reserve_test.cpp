@@ -34,6 +34,12 @@ TEST(MemoryReserve, AFailedAllocationNamesTheFileThatWasBeingRead) {
   // The file is closed by now; the place was noted while it was open.
   EXPECT_EQ(recio::file_being_read(), "");
   EXPECT_EQ(recio::where_memory_ran_out(), "file basin.map, line 7");
+
+  // A later failed allocation with no file open has no file to name.
+  ASSERT_TRUE(recio::keep_memory_reserve());
+  EXPECT_THROW(::operator delete(::operator new(too_much)), std::bad_alloc);
+  std::set_new_handler(nullptr);
+  EXPECT_EQ(recio::where_memory_ran_out(), "");
 }
 
 }  // namespace

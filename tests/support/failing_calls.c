@@ -7,8 +7,10 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdarg.h>
 #include <stdatomic.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,9 +23,9 @@
 int __open_2(const char* path, int flags);
 int __open64_2(const char* path, int flags);
 
-enum kind { OPEN_WRITE, OPEN_READ, WRITE, READ, CLOSE, RENAME, UNLINK, FCHMOD, FTRUNCATE, FALLOCATE, KINDS };
-static const char* const kind_names[KINDS] = {"open_write", "open_read", "write",  "read",      "close",
-                                              "rename",     "unlink",    "fchmod", "ftruncate", "fallocate"};
+enum kind { OPEN_WRITE, OPEN_READ, WRITE, READ, CLOSE, RENAME, UNLINK, FCHMOD, FTRUNCATE, FALLOCATE, ALLOC, KINDS };
+static const char* const kind_names[KINDS] = {"open_write", "open_read", "write",     "read",      "close", "rename",
+                                              "unlink",     "fchmod",    "ftruncate", "fallocate", "alloc"};
 
 static _Atomic long counts[KINDS];
 static _Atomic int armed_kind = -1;
@@ -95,6 +97,96 @@ static void* next_named(_Atomic(void*)* slot, const char* name) {
   static _Atomic(void*) next_##name##_slot; \
   __typeof__(name)* const next_##name = (__typeof__(name)*)next_named(&next_##name##_slot, #name)
 
+/* The files open for reading, followed only while allocations are to fail:
+ * at the first failed allocation the run is reading one of them. Each has
+ * the line its reader had reached at its last read (1 + the line feeds it had
+ * read before, since the open or a seek to the start) and when it was last
+ * opened or read. The first failed allocation notes them all, for the counts
+ * file. */
+#define TRACKED 16
+struct tracked_input {
+  int fd;  /* -1: a free place */
+  long feeds;
+  long line;
+  unsigned long used;
+  char name[256];
+};
+static struct tracked_input tracked[TRACKED] = {[0 ... TRACKED - 1] = {.fd = -1}};
+static unsigned long uses;
+static struct tracked_input noted[TRACKED];
+static int noted_count = -1; /* -1: no allocation has failed yet */
+static atomic_flag tracking_lock = ATOMIC_FLAG_INIT;
+
+static int tracking(void) { return armed_kind == ALLOC; }
+static void lock_tracking(void) {
+  while (atomic_flag_test_and_set(&tracking_lock)) {
+  }
+}
+static void unlock_tracking(void) { atomic_flag_clear(&tracking_lock); }
+
+static struct tracked_input* tracked_fd(int fd) {
+  for (int k = 0; k < TRACKED; ++k)
+    if (tracked[k].fd == fd) return &tracked[k];
+  return NULL;
+}
+
+static void track_open(int fd, const char* path, int flags) {
+  if (!tracking() || fd < 0 || path == NULL || (flags & O_DIRECTORY)) return;
+  lock_tracking();
+  struct tracked_input* input = tracked_fd(-1);
+  if (input) {
+    *input = (struct tracked_input){.fd = fd, .line = 1, .used = ++uses};
+    snprintf(input->name, sizeof input->name, "%s", path);
+  }
+  unlock_tracking();
+}
+
+/* A read of `got` bytes (0 at the end, -1 failed) into `bytes`. */
+static void track_read(int fd, const void* bytes, ssize_t got) {
+  if (!tracking()) return;
+  lock_tracking();
+  struct tracked_input* input = tracked_fd(fd);
+  if (input) {
+    input->line = input->feeds + 1;
+    input->used = ++uses;
+    for (ssize_t k = 0; k < got; ++k) input->feeds += ((const char*)bytes)[k] == '\n';
+  }
+  unlock_tracking();
+}
+
+static void track_seek(int fd, off_t at, int whence, off_t result) {
+  if (!tracking() || whence != SEEK_SET || at != 0 || result != 0) return;
+  lock_tracking();
+  struct tracked_input* input = tracked_fd(fd);
+  if (input) input->feeds = 0;
+  unlock_tracking();
+}
+
+static void track_close(int fd) {
+  if (!tracking() || fd < 0) return;
+  lock_tracking();
+  struct tracked_input* input = tracked_fd(fd);
+  if (input) input->fd = -1;
+  unlock_tracking();
+}
+
+/* Notes the files open for reading, last used last; once. */
+static void note_inputs(void) {
+  lock_tracking();
+  if (noted_count < 0) {
+    noted_count = 0;
+    for (int k = 0; k < TRACKED; ++k)
+      if (tracked[k].fd >= 0) noted[noted_count++] = tracked[k];
+    for (int k = 1; k < noted_count; ++k)
+      for (int j = k; j > 0 && noted[j - 1].used > noted[j].used; --j) {
+        const struct tracked_input swap = noted[j];
+        noted[j] = noted[j - 1];
+        noted[j - 1] = swap;
+      }
+  }
+  unlock_tracking();
+}
+
 void zal_fault_arm(const char* kind, long at, int error, const char* file) {
   zal_fault_arm_mode(kind, at, error, file, ZAL_FAULT_ONCE);
 }
@@ -150,10 +242,12 @@ __attribute__((destructor)) static void write_counts(void) {
   NEXT(close);
   const int fd = next_open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  char text[64 * KINDS];
+  char text[64 * KINDS + TRACKED * (sizeof noted[0].name + 32)];
   size_t size = 0;
   for (int k = 0; k < KINDS; ++k)
     size += (size_t)snprintf(text + size, sizeof text - size, "%s %ld\n", kind_names[k], (long)counts[k]);
+  for (int k = 0; k < noted_count; ++k)
+    size += (size_t)snprintf(text + size, sizeof text - size, "reading %ld %s\n", noted[k].line, noted[k].name);
   next_write(fd, text, size);
   next_close(fd);
 }
@@ -167,10 +261,11 @@ static enum kind open_kind(int flags) {
 }
 
 /* The open itself, after the count: `fd` from the next definition, or a failure. */
-#define OPEN_BODY(call)                                    \
+#define OPEN_BODY(call)                                            \
   if (path_counts(path) && fails(open_kind(flags))) return fail(); \
-  const int fd = call;                                     \
-  note_open(fd, path);                                     \
+  const int fd = call;                                             \
+  note_open(fd, path);                                             \
+  if (open_kind(flags) == OPEN_READ) track_open(fd, path, flags);  \
   return fd
 
 #define MODE_ARG                     \
@@ -236,7 +331,9 @@ int creat64(const char* path, mode_t mode) {
 ssize_t read(int fd, void* buffer, size_t size) {
   FD_CALL(READ, fd);
   NEXT(read);
-  return next_read(fd, buffer, size);
+  const ssize_t got = next_read(fd, buffer, size);
+  track_read(fd, buffer, got);
+  return got;
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t at) {
@@ -249,6 +346,21 @@ ssize_t pread64(int fd, void* buffer, size_t size, off64_t at) {
   FD_CALL(READ, fd);
   NEXT(pread64);
   return next_pread64(fd, buffer, size, at);
+}
+
+/* Neither counted nor failed: followed for the line an input's reader is at. */
+off_t lseek(int fd, off_t at, int whence) {
+  NEXT(lseek);
+  const off_t result = next_lseek(fd, at, whence);
+  track_seek(fd, at, whence, result);
+  return result;
+}
+
+off64_t lseek64(int fd, off64_t at, int whence) {
+  NEXT(lseek64);
+  const off64_t result = next_lseek64(fd, at, whence);
+  track_seek(fd, at, whence, result);
+  return result;
 }
 
 /* A write: fails, or has its `size` cut to the first half when it is the one
@@ -280,6 +392,7 @@ ssize_t pwrite64(int fd, const void* bytes, size_t size, off64_t at) {
 int close(int fd) {
   const int failing = fd_counts(fd) && fails(CLOSE);
   if (fd > 2 && fd < WATCHED_FDS) watched_fd[fd] = 0;
+  track_close(fd);
   NEXT(close);
   const int closed = next_close(fd);
   return failing ? fail() : closed;
@@ -373,4 +486,127 @@ int remove(const char* path) {
   PATH_CALL(UNLINK, path_counts(path));
   NEXT(remove);
   return next_remove(path);
+}
+
+/* ------------------------------------------------------------ allocations */
+
+/* Allocations count only while main runs: those of the loader and of the
+ * libraries' start-up come before anything the program could answer. */
+int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(void),
+                      void (*fini)(void), void (*rtld_fini)(void), void* stack_end);
+
+static _Atomic int in_main;
+static int (*program_main)(int, char**, char**);
+
+static int counted_main(int argc, char** argv, char** env) {
+  in_main = 1;
+  const int status = program_main(argc, argv, env);
+  in_main = 0;
+  return status;
+}
+
+int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(void),
+                      void (*fini)(void), void (*rtld_fini)(void), void* stack_end) {
+  NEXT(__libc_start_main);
+  program_main = main;
+  return next___libc_start_main(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
+}
+
+/* Counts an allocation; true when it is to fail (errno is then ENOMEM). */
+static int allocation_fails(void) {
+  if (!in_main || !fails(ALLOC)) return 0;
+  note_inputs();
+  errno = ENOMEM;
+  return 1;
+}
+
+/* Looking up the next definitions may allocate itself: those allocations,
+ * made while the lookup runs, come from a small arena of our own and are
+ * never given back. */
+static __thread int looking_up __attribute__((tls_model("initial-exec")));
+static _Alignas(16) char arena[16384];
+static _Atomic size_t arena_used;
+
+static void* from_arena(size_t size) {
+  size = (size + 15) & ~(size_t)15;
+  const size_t at = atomic_fetch_add(&arena_used, size);
+  return at + size <= sizeof arena ? arena + at : NULL;
+}
+
+static int in_arena(const void* p) { return (const char*)p >= arena && (const char*)p < arena + sizeof arena; }
+
+#define NEXT_ALLOCATOR(name)                                                               \
+  static _Atomic(void*) next_##name##_slot;                                                \
+  __typeof__(name)* next_##name = (__typeof__(name)*)atomic_load(&next_##name##_slot);     \
+  if (next_##name == NULL && !looking_up) {                                                \
+    looking_up = 1;                                                                        \
+    next_##name = (__typeof__(name)*)next_named(&next_##name##_slot, #name);               \
+    looking_up = 0;                                                                        \
+  }
+
+void* malloc(size_t size) {
+  if (allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(malloc);
+  return next_malloc ? next_malloc(size) : from_arena(size);
+}
+
+void* calloc(size_t count, size_t size) {
+  if (allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(calloc);
+  if (next_calloc) return next_calloc(count, size);
+  if (size != 0 && count > SIZE_MAX / size) return NULL;
+  return from_arena(count * size); /* zeroed: the arena is static */
+}
+
+void* realloc(void* p, size_t size) {
+  if (in_arena(p)) {
+    const size_t held = (size_t)(arena + sizeof arena - (char*)p); /* at most */
+    void* moved = malloc(size);
+    if (moved) memcpy(moved, p, size < held ? size : held);
+    return moved;
+  }
+  if (size > 0 && allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(realloc);
+  return next_realloc ? next_realloc(p, size) : p == NULL ? from_arena(size) : NULL;
+}
+
+void free(void* p) {
+  if (p == NULL || in_arena(p)) return;
+  NEXT_ALLOCATOR(free);
+  if (next_free) next_free(p);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+  if (allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(aligned_alloc);
+  return next_aligned_alloc ? next_aligned_alloc(alignment, size) : NULL;
+}
+
+void* memalign(size_t alignment, size_t size) {
+  if (allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(memalign);
+  return next_memalign ? next_memalign(alignment, size) : NULL;
+}
+
+/* Returns its error and leaves errno as it was. */
+int posix_memalign(void** p, size_t alignment, size_t size) {
+  const int error = errno;
+  if (allocation_fails()) {
+    errno = error;
+    return ENOMEM;
+  }
+  NEXT_ALLOCATOR(posix_memalign);
+  return next_posix_memalign ? next_posix_memalign(p, alignment, size) : ENOMEM;
+}
+
+void* valloc(size_t size) {
+  if (allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(valloc);
+  return next_valloc ? next_valloc(size) : NULL;
+}
+
+void* pvalloc(size_t size) {
+  if (allocation_fails()) return NULL;
+  NEXT_ALLOCATOR(pvalloc);
+  return next_pvalloc ? next_pvalloc(size) : NULL;
 }

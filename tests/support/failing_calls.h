@@ -1,9 +1,9 @@
 /* A shared library that makes one call to the system fail on purpose, to see
- * what the program does when a disk or a file system lets it down. Loaded into
- * a run with LD_PRELOAD, it stands in front of the C library's functions of
- * each kind below, counts their calls and makes the Nth call of one kind fail
- * with a chosen errno (or, for a write, cut it short); every other call goes
- * through unchanged.
+ * what the program does when a disk or a file system lets it down, or memory
+ * runs out. Loaded into a run with LD_PRELOAD, it stands in front of the C
+ * library's functions of each kind below, counts their calls and makes the
+ * Nth call of one kind fail with a chosen errno (or, for a write, cut it
+ * short); every other call goes through unchanged.
  *
  * A run is set up by its environment:
  *   ZAL_FAULT_KIND    the kind of call to fail (names below)
@@ -20,7 +20,14 @@
  *                     the path, the others by the descriptor such an open gave
  *   ZAL_FAULT_COUNTS  a file that gets a line "kind count" for every kind when
  *                     the process exits normally, so that a test can learn how
- *                     many calls a clean run makes and then fail each in turn
+ *                     many calls a clean run makes and then fail each in turn.
+ *                     When allocations fail, it also gets a line "reading LINE
+ *                     NAME" for each file open for reading at the first failed
+ *                     one, in the order they were last opened or read (the
+ *                     last is the one being read): NAME as it was opened, LINE
+ *                     the line its reader had reached at its last read (1 +
+ *                     the line feeds read before it, since the open or a seek
+ *                     to the start)
  *
  * Reads, writes and closes of the standard descriptors 0, 1 and 2 are neither
  * counted nor failed: the console stays out of it. A failing close still
@@ -34,6 +41,14 @@
  *   unlink      unlink, unlinkat, rmdir, remove
  *   fchmod      fchmod                 ftruncate  ftruncate
  *   fallocate   posix_fallocate, fallocate
+ *   alloc       malloc, calloc, realloc (but to free), aligned_alloc, memalign,
+ *               posix_memalign, valloc, pvalloc, and so operator new; failed
+ *               with ENOMEM whatever the errno asked for, for any file. Only
+ *               the allocations made while main runs count: those of the
+ *               loader and of the libraries' start-up come before anything
+ *               the program could answer. A program built with the address
+ *               sanitizer allocates through the sanitizer's operator new,
+ *               out of the library's sight.
  *
  * Linked into a test program, the same switches are set in-process. */
 #pragma once

@@ -139,6 +139,18 @@ bool names_a_file(const Basin& s, const std::string& err) {
   return false;
 }
 
+// Calls `job(k)` for every k below `count`, four at a time.
+template <class Job>
+void on_four_threads(std::size_t count, const Job& job) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next++) < count;) job(k);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+}
+
 TEST(FaultInjection, AFailedReadOfAnInputStopsNamingTheFileAndTheLine) {
   const Basin demo = prepare("demo", kDemo);
   const Basin nca_dem = prepare("nca_dem", kNcaDem);
@@ -196,33 +208,27 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
     for (const Kind& k : kinds)
       for (long at = 1; at <= s.calls.at(k.kind); ++at) jobs.push_back({&s, &k, at, {}});
 
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t j; (j = next++) < jobs.size();) {
-      Job& job = jobs[j];
-      const Basin& s = *job.basin;
-      const RunResult r = run_zal(s.spec(failing({{"ZAL_FAULT_KIND", job.kind->kind},
-                                                  {"ZAL_FAULT_AT", std::to_string(job.at)},
-                                                  {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)},
-                                                  {"ZAL_FAULT_MODE", job.kind->mode}})));
-      std::ostringstream bad;
-      if (r.status == 0) {
-        for (const auto& [file, complete] : s.complete)
-          if (r.has(file) && mask_dates(r.file(file)) != complete) bad << file << " is not complete after exit 0\n";
-      } else if (r.status != 1) {
-        bad << "the run ended with status " << r.status << "\n";
-      } else if (job.kind->ends_normally) {
-        bad << "the run stopped\n";
-      } else if (!names_a_file(s, r.err)) {
-        bad << "standard error names no file\n";
-      }
-      bad << placement_problems(s, r, nullptr);
-      if (!bad.str().empty()) job.problems = bad.str() + "standard error:\n" + r.err;
+  on_four_threads(jobs.size(), [&](std::size_t j) {
+    Job& job = jobs[j];
+    const Basin& s = *job.basin;
+    const RunResult r = run_zal(s.spec(failing({{"ZAL_FAULT_KIND", job.kind->kind},
+                                                {"ZAL_FAULT_AT", std::to_string(job.at)},
+                                                {"ZAL_FAULT_ERRNO", std::to_string(job.kind->error)},
+                                                {"ZAL_FAULT_MODE", job.kind->mode}})));
+    std::ostringstream bad;
+    if (r.status == 0) {
+      for (const auto& [file, complete] : s.complete)
+        if (r.has(file) && mask_dates(r.file(file)) != complete) bad << file << " is not complete after exit 0\n";
+    } else if (r.status != 1) {
+      bad << "the run ended with status " << r.status << "\n";
+    } else if (job.kind->ends_normally) {
+      bad << "the run stopped\n";
+    } else if (!names_a_file(s, r.err)) {
+      bad << "standard error names no file\n";
     }
-  };
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
-  for (std::thread& t : threads) t.join();
+    bad << placement_problems(s, r, nullptr);
+    if (!bad.str().empty()) job.problems = bad.str() + "standard error:\n" + r.err;
+  });
 
   for (const Job& job : jobs) {
     const Kind& k = *job.kind;
@@ -311,13 +317,7 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
   for (std::size_t limit = std::max(first_started, completed - 1024 * kKiB); limit < completed; limit += 8 * kKiB)
     fine.push_back(limit);
   std::vector<RunResult> fine_runs(fine.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next++) < fine.size();) fine_runs[k] = limited_to(fine[k]);
-  };
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
-  for (std::thread& t : threads) t.join();
+  on_four_threads(fine.size(), [&](std::size_t k) { fine_runs[k] = limited_to(fine[k]); });
   for (std::size_t k = 0; k < fine.size(); ++k) check(named(fine[k]), fine_runs[k]);
 
   bool stopped_late = false;
@@ -335,4 +335,70 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
   EXPECT_TRUE(stopped_late) << "no run ran out of memory after the pause";
 
   for (const std::string& bad : problems) ADD_FAILURE() << bad;
+}
+
+// Runs with the Nth allocation of the run failing (the failing-calls
+// library's "alloc"), for every allocation a clean run makes: once, so that
+// the run stops saying where it was, and from then on, so that memory runs
+// out again while the run ends. Every run stops with exit status 1, never by
+// a signal, saying on standard error that memory ran out and, when it still
+// has the memory to say it, naming the input file being read and the line
+// its reader had reached (as the library saw the opens and reads). No
+// temporary or kept copy is left, and every output, the one written in place
+// under its two hard links too, holds its earlier file or its complete new
+// one. A failed allocation that the system answers without the memory (the
+// C library's time zone, the C++ runtime's reserve for exceptions) lets the
+// run end normally as a clean run does, complete and with nothing said.
+TEST(FaultInjection, EveryAllocationFailedInTurnStopsTheRunCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's operator new allocates out of the failing-calls library's sight";
+#endif
+  // Two inputs open at once (the map file while nca.r2s and dem.r2s are
+  // read), the answers read first, and new_shd.r2c with a second name.
+  const Basin s = prepare("nca_dem", kNcaDem);
+  ASSERT_GT(s.calls.at("alloc"), 0) << "the failing-calls library saw no allocation while main ran";
+  const std::string kCounts = "zal_fault_counts";  // in the run's folder
+  struct Job {
+    bool once;  // else from then on
+    long at;
+    std::string problems;
+  };
+  std::vector<Job> jobs;
+  for (const bool once : {true, false})
+    for (long at = 1; at <= s.calls.at("alloc"); ++at) jobs.push_back({once, at, {}});
+
+  on_four_threads(jobs.size(), [&](std::size_t j) {
+    Job& job = jobs[j];
+    RunSpec spec = s.spec(failing({{"ZAL_FAULT_KIND", "alloc"},
+                                   {"ZAL_FAULT_AT", std::to_string(job.at)},
+                                   {"ZAL_FAULT_MODE", job.once ? "once" : "onwards"},
+                                   {"ZAL_FAULT_COUNTS", kCounts}}));
+    spec.time_limit_seconds = testing_zal::kHangSeconds;
+    RunResult r = run_zal(spec);
+    // The input being read: of the files open for reading when the
+    // allocation failed, the last opened or read that is an input. From then
+    // on, not even the text of the place can be made.
+    std::string place;
+    std::istringstream counts(r.has(kCounts) ? r.file(kCounts) : "");
+    for (std::string word, name; counts >> word;) {
+      long line = 0;
+      if (word == "reading" && counts >> line >> name && s.inputs.count(name) && job.once)
+        place = " while reading file " + name + ", line " + std::to_string(line);
+    }
+    r.files.erase(kCounts);
+    // The run's stop, or a table's: its reason, then the line that names the table.
+    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
+    const std::string after = r.err.substr(first.size());
+    const bool said = (first == "not enough memory for this run" + place + "\n" && after.empty()) ||
+                      (first == "not enough memory for the tables of this run" + place + "\n" &&
+                       std::count(after.begin(), after.end(), '\n') == 1 && after.back() == '\n');
+
+    std::string bad = memory_run_problems(s, r);
+    if (r.status == 0 && !r.err.empty()) bad += "the run ended normally, saying something\n";
+    if (r.status == 1 && !said) bad += "standard error does not say \"not enough memory ..." + place + "\"\n";
+    if (!bad.empty()) job.problems = bad + "standard error:\n" + r.err;
+  });
+
+  for (const Job& job : jobs)
+    EXPECT_EQ(job.problems, "") << "allocation " << job.at << " failed " << (job.once ? "once" : "from then on");
 }

@@ -16,18 +16,6 @@ namespace {
 
 constexpr std::string_view kNoMemory = "not enough memory for this run";
 
-// The stop text when memory runs out: it names the input file being read
-// then, when there was one.
-std::string no_memory_text() {
-  std::string text(kNoMemory);
-  const std::string_view where = recio::where_memory_ran_out();
-  if (!where.empty()) {
-    text += " while reading ";
-    text += where;
-  }
-  return text;
-}
-
 // The run, from the first step to the stop text. Memory running out anywhere
 // in a step is a stop like any other; running out again while the run ends
 // leaves this function with std::bad_alloc, after the channels have removed
@@ -53,7 +41,7 @@ int run_in_frame(std::istream& in, std::ostream& out, std::ostream& err, std::op
     status = s.status;
     reason = std::move(s.reason);
   } catch (const std::bad_alloc&) {
-    text = no_memory_text();
+    text = recio::said_where_memory_ran_out(kNoMemory);
   } catch (const std::exception& e) {
     text = std::string("internal error: ") + e.what();
   }
