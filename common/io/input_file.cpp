@@ -106,9 +106,13 @@ InputFile::~InputFile() {
   }
 }
 
-std::size_t InputFile::read(char* buffer, std::size_t size, std::size_t line) {
+void InputFile::note_line(std::size_t line) noexcept {
   for (OpenInput& input : open_inputs())
     if (input.fd == fd_) input.line = line;
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size, std::size_t line) {
+  note_line(line);
   if (!at_start_) return read_some(buffer, size, line);
   at_start_ = false;
   // The mark is looked for in the bytes of the first read, so that a file

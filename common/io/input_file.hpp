@@ -36,6 +36,9 @@ class InputFile {
   // open or a rewind passes a byte-order mark over; it needs a `size` of at
   // least 3 to see one.
   std::size_t read(char* buffer, std::size_t size, std::size_t line);
+  // The reader has taken line `line` and works on it now: a stop from
+  // elsewhere (memory running out) names that line.
+  void note_line(std::size_t line) noexcept;
   // Back to the first byte after a byte-order mark.
   void rewind();
   // The bytes the file held when it was opened, a byte-order mark included.
@@ -55,8 +58,9 @@ class InputFile {
 
 // Where the run is reading an input file now, for a stop that comes from
 // elsewhere (memory running out): "file NAME, line N" for the file opened
-// last of those still open, the line being the one its reader had reached at
-// its last read; "" when no input file is open.
+// last of those still open, the line being the one its reader works on (the
+// line it took last, or the one a read is filling in); "" when no input file
+// is open.
 std::string file_being_read();
 
 // The reason to give when the input `name` could not be opened: "cannot read

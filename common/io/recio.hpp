@@ -276,6 +276,7 @@ class LineSource {
 
  private:
   LineSource() = default;
+  void took_line();
   bool refill();
   void grow();
   void stop_if_stream_failed() const;

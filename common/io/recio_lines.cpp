@@ -84,6 +84,13 @@ void LineSource::grow() {
   buf_.resize(std::min(buf_.size() * 2, longest_ + 1));
 }
 
+// Counts the line handed out; a stop from elsewhere (memory running out)
+// names the file's line the reader works on.
+void LineSource::took_line() {
+  ++line_no_;
+  if (file_) file_->note_line(line_no_);
+}
+
 // Moves the unread bytes to the front and reads the next chunk behind them.
 bool LineSource::refill() {
   if (eof_ || !file_) return false;
@@ -116,7 +123,7 @@ std::optional<std::string_view> LineSource::next() {
       const char* p = static_cast<const char*>(nl);
       const std::string_view line(buf_.data() + begin_, static_cast<std::size_t>(p - (buf_.data() + begin_)));
       begin_ = static_cast<std::size_t>(p - buf_.data()) + 1;
-      ++line_no_;
+      took_line();
       return drop_cr(line);
     }
     const std::size_t partial = end_ - begin_;
@@ -126,7 +133,7 @@ std::optional<std::string_view> LineSource::next() {
   if (begin_ == end_) return std::nullopt;
   const std::string_view line(buf_.data() + begin_, end_ - begin_);  // last line, no line feed
   begin_ = end_;
-  ++line_no_;
+  took_line();
   return drop_cr(line);
 }
 

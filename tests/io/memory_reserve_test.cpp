@@ -8,8 +8,10 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "io/input_file.hpp"
+#include "io/recio.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -40,6 +42,27 @@ TEST(MemoryReserve, AFailedAllocationNamesTheFileThatWasBeingRead) {
   EXPECT_THROW(::operator delete(::operator new(too_much)), std::bad_alloc);
   std::set_new_handler(nullptr);
   EXPECT_EQ(recio::where_memory_ran_out(), "");
+}
+
+// The place named is the line the reader works on, not the line its last
+// read began at: a small file is read in one piece.
+TEST(MemoryReserve, ThePlaceNamedIsTheLineTheReaderTookLast) {
+  testing_zal::InTempDir dir;
+  testing_zal::write_text("basin.map", "one\ntwo\nthree\nfour\nfive");
+  std::optional<recio::LineSource> src = recio::LineSource::open("basin.map");
+  ASSERT_TRUE(src);
+  EXPECT_EQ(recio::file_being_read(), "file basin.map, line 1");
+  for (const int line : {1, 2, 3}) {
+    ASSERT_TRUE(src->next());
+    EXPECT_EQ(recio::file_being_read(), "file basin.map, line " + std::to_string(line));
+  }
+  // The last line, without a line feed, and the end after it.
+  ASSERT_TRUE(src->next());
+  ASSERT_TRUE(src->next());
+  EXPECT_EQ(recio::file_being_read(), "file basin.map, line 5");
+  src->rewind();
+  ASSERT_TRUE(src->next());
+  EXPECT_EQ(recio::file_being_read(), "file basin.map, line 1");
 }
 
 }  // namespace

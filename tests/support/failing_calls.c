@@ -100,9 +100,11 @@ static void* next_named(_Atomic(void*)* slot, const char* name) {
 /* The files open for reading, followed only while allocations are to fail:
  * at the first failed allocation the run is reading one of them. Each has
  * the line its reader had reached at its last read (1 + the line feeds it had
- * read before, since the open or a seek to the start) and when it was last
- * opened or read. The first failed allocation notes them all, for the counts
- * file. */
+ * read before, since the open or a seek to the start), the line feeds read so
+ * far, and when it was last opened or read. The reader works on a line from
+ * the first of those to the last its bytes hold (1 + all the line feeds read).
+ * The first failed allocation notes them all, for the counts file, as
+ * "reading FIRST LAST NAME". */
 #define TRACKED 16
 struct tracked_input {
   int fd;  /* -1: a free place */
@@ -247,7 +249,8 @@ __attribute__((destructor)) static void write_counts(void) {
   for (int k = 0; k < KINDS; ++k)
     size += (size_t)snprintf(text + size, sizeof text - size, "%s %ld\n", kind_names[k], (long)counts[k]);
   for (int k = 0; k < noted_count; ++k)
-    size += (size_t)snprintf(text + size, sizeof text - size, "reading %ld %s\n", noted[k].line, noted[k].name);
+    size += (size_t)snprintf(text + size, sizeof text - size, "reading %ld %ld %s\n", noted[k].line,
+                             noted[k].feeds + 1, noted[k].name);
   next_write(fd, text, size);
   next_close(fd);
 }

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -343,7 +344,7 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
 // out again while the run ends. Every run stops with exit status 1, never by
 // a signal, saying on standard error that memory ran out and, when it still
 // has the memory to say it, naming the input file being read and the line
-// its reader had reached (as the library saw the opens and reads). No
+// its reader works on (as the library saw the opens and reads). No
 // temporary or kept copy is left, and every output, the one written in place
 // under its two hard links too, holds its earlier file or its complete new
 // one. A failed allocation that the system answers without the memory (the
@@ -376,26 +377,46 @@ TEST(FaultInjection, EveryAllocationFailedInTurnStopsTheRunCleanly) {
     spec.time_limit_seconds = testing_zal::kHangSeconds;
     RunResult r = run_zal(spec);
     // The input being read: of the files open for reading when the
-    // allocation failed, the last opened or read that is an input. From then
-    // on, not even the text of the place can be made.
+    // allocation failed, the last opened or read that is an input, and the
+    // lines its reader may be working on (from the one it had reached at its
+    // last read to the last one read). From then on, not even the text of the
+    // place can be made.
     std::string place;
+    long first_line = 0, last_line = 0;
     std::istringstream counts(r.has(kCounts) ? r.file(kCounts) : "");
     for (std::string word, name; counts >> word;) {
-      long line = 0;
-      if (word == "reading" && counts >> line >> name && s.inputs.count(name) && job.once)
-        place = " while reading file " + name + ", line " + std::to_string(line);
+      long from = 0, to = 0;
+      if (word == "reading" && counts >> from >> to >> name && s.inputs.count(name) && job.once) {
+        place = " while reading file " + name + ", line ";
+        first_line = from;
+        last_line = to;
+      }
     }
     r.files.erase(kCounts);
+    // The place said, if it names the file and one of its lines.
+    const auto says_place = [&](std::string_view text) {
+      if (place.empty()) return text.empty();
+      if (!text.starts_with(place)) return false;
+      const std::string_view number = text.substr(place.size());
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return false;
+      const long line = std::stol(std::string(number));
+      return line >= first_line && line <= last_line;
+    };
     // The run's stop, or a table's: its reason, then the line that names the table.
     const std::string first = r.err.substr(0, r.err.find('\n') + 1);
     const std::string after = r.err.substr(first.size());
-    const bool said = (first == "not enough memory for this run" + place + "\n" && after.empty()) ||
-                      (first == "not enough memory for the tables of this run" + place + "\n" &&
+    const auto stop_says = [&](std::string_view reason) {
+      const std::string_view line = std::string_view(first).substr(0, first.empty() ? 0 : first.size() - 1);
+      return !first.empty() && line.starts_with(reason) && says_place(line.substr(reason.size()));
+    };
+    const bool said = (stop_says("not enough memory for this run") && after.empty()) ||
+                      (stop_says("not enough memory for the tables of this run") &&
                        std::count(after.begin(), after.end(), '\n') == 1 && after.back() == '\n');
 
     std::string bad = memory_run_problems(s, r);
     if (r.status == 0 && !r.err.empty()) bad += "the run ended normally, saying something\n";
-    if (r.status == 1 && !said) bad += "standard error does not say \"not enough memory ..." + place + "\"\n";
+    if (r.status == 1 && !said) bad += "standard error does not say \"not enough memory ..." + place +
+             (place.empty() ? "" : std::to_string(first_line) + ".." + std::to_string(last_line)) + "\"\n";
     if (!bad.empty()) job.problems = bad + "standard error:\n" + r.err;
   });
 
