@@ -6,8 +6,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/ensure-tools.sh"
 dir="$top/build/release"
-cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAL_TESTS=OFF -DZAL_BENCH=ON >/dev/null
-cmake --build "$dir"
+# The release build folder of the README's build by hand (the tests stay in
+# it for ctest), of which only the benchmarks are built here.
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAL_BENCH=ON >/dev/null
+cmake --build "$dir" --target benchmarks
 names=("$@")
 if [ "${#names[@]}" -eq 0 ]; then
   for exe in "$dir"/bench/bench_*; do [ -x "$exe" ] && names+=("$(basename "$exe")"); done

@@ -5,7 +5,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/ensure-tools.sh"
-cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAL_TESTS=OFF >/dev/null
+# The release build folder, set up as the README's build by hand sets it up
+# (the tests stay in it for ctest), of which only zal is built here.
+cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$top/build/release" --target zal
 run_dir="$top/build/example-run"
 rm -rf "$run_dir"

@@ -25,6 +25,7 @@
 namespace {
 
 using testing_zal::InTempDir;
+using testing_zal::kHangSeconds;
 using testing_zal::read_file;
 using testing_zal::write_text;
 namespace fs = std::filesystem;
@@ -170,7 +171,7 @@ TEST(Placement, AnEndingSignalDuringTheCopyIntoAHardLinkedFileWaitsForItsEnd) {
       std::ostringstream notices;
       ::_exit(recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices).empty() ? 0 : 3);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
     const auto waiting = [&] { return std::chrono::steady_clock::now() < deadline; };
     int pipe = -1;
     while (pipe < 0 && waiting()) {

@@ -15,9 +15,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -119,10 +121,11 @@ void limit_address_space(pid_t pid, std::size_t left) {
 // Once `out` shows RunSpec::signal_when, sends RunSpec::signal to the run,
 // or limits its address space (RunSpec::address_space_left_when_shown),
 // calls RunSpec::when_shown and gives the run RunSpec::input_after. False
-// when the run ends first or the text does not come within a minute.
+// when the run ends first; true, without acting, when the text does not come
+// within kHangSeconds.
 bool act_when_shown(pid_t pid, const fs::path& dir, const fs::path& out, const RunSpec& spec, HeldInput& input,
                     int& wstatus) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (::waitpid(pid, &wstatus, WNOHANG) == pid) return false;
     std::ostringstream shown;
@@ -186,9 +189,22 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return v;
 }
 
-RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, const fs::path& err,
-                const RunSpec& spec) {
-  std::vector<std::string> argv_s{ZAL_EXE};
+// The executable a run starts. A run as another user starts a copy in the
+// run's scratch folder `root`, opened to that user for passing through: it may
+// not be able to reach the build folder (a checkout under a home folder of
+// mode 0700). zal links no library of the build's own, so the copy runs alone.
+fs::path executable_for(const RunSpec& spec, const fs::path& root) {
+  if (spec.uid < 0 && spec.gid < 0) return ZAL_EXE;
+  const fs::path copy = root / "zal";
+  fs::copy_file(ZAL_EXE, copy);
+  fs::permissions(copy, fs::perms(0755));
+  fs::permissions(root, fs::perms(0711));
+  return copy;
+}
+
+RunResult spawn(const fs::path& exe, const fs::path& dir, const fs::path& in, const fs::path& out,
+                const fs::path& err, const RunSpec& spec) {
+  std::vector<std::string> argv_s{exe.string()};
   argv_s.insert(argv_s.end(), spec.args.begin(), spec.args.end());
   const std::vector<char*> argv = pointers_to(argv_s);
   std::vector<std::string> env_s = run_environment(spec);
@@ -226,6 +242,10 @@ RunResult spawn(const fs::path& dir, const fs::path& in, const fs::path& out, co
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     }
     ::execve(argv[0], argv.data(), envp.data());
+    // Said without taking memory: another thread of the test may have held
+    // the allocator's lock when this process was forked.
+    for (const char* part : {"cannot start ", static_cast<const char*>(argv[0]), ": ", ::strerrordesc_np(errno), "\n"})
+      (void)!::write(2, part, std::strlen(part));
     ::_exit(127);
   }
   int wstatus = 0;
@@ -313,7 +333,7 @@ RunResult run_zal(const RunSpec& spec) {
   }
   write_file(root / "stdin", spec.input);
 
-  RunResult r = spawn(dir, root / "stdin", root / "stdout", root / "stderr", spec);
+  RunResult r = spawn(executable_for(spec, root), dir, root / "stdin", root / "stdout", root / "stderr", spec);
   if (spec.stdout_file.empty()) r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {

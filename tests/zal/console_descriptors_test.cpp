@@ -39,12 +39,12 @@ std::map<std::string, std::string> masked_files(const RunResult& r) {
 // standard error closed changes nothing else: no file or lock the run opens
 // takes their place.
 TEST(ConsoleDescriptors, ClosedInputOrErrorsRunAsWithAnEmptyInput) {
-  const auto normal = run_zal({.fixture = kDemo, .time_limit_seconds = 20});
+  const auto normal = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds});
   ASSERT_EQ(normal.status, 0) << normal.out << normal.err;
   ASSERT_EQ(normal.lines().back(), " Normal ending");
   for (const std::vector<int>& closed : {std::vector<int>{0}, {2}, {0, 2}}) {
     SCOPED_TRACE(::testing::PrintToString(closed));
-    const auto r = run_zal({.fixture = kDemo, .time_limit_seconds = 20, .closed_descriptors = closed});
+    const auto r = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds, .closed_descriptors = closed});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, normal.out);
@@ -57,7 +57,7 @@ TEST(ConsoleDescriptors, ClosedInputOrErrorsRunAsWithAnEmptyInput) {
 // is written as on a normal run, then the first write error is reported and
 // the run fails.
 TEST(ConsoleDescriptors, AConsoleThatCannotBeWrittenFailsTheRunAfterItsOutputs) {
-  const auto normal = run_zal({.fixture = kDemo, .time_limit_seconds = 20});
+  const auto normal = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds});
   ASSERT_EQ(normal.status, 0) << normal.out << normal.err;
   ASSERT_TRUE(normal.has("new_shd.r2c"));
   struct Case {
@@ -74,7 +74,7 @@ TEST(ConsoleDescriptors, AConsoleThatCannotBeWrittenFailsTheRunAfterItsOutputs) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = run_zal(
-        {.fixture = kDemo, .time_limit_seconds = 20, .closed_descriptors = c.closed, .stdout_file = c.stdout_file});
+        {.fixture = kDemo, .time_limit_seconds = kHangSeconds, .closed_descriptors = c.closed, .stdout_file = c.stdout_file});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "error writing standard output: " + c.reason + "\n");
@@ -87,7 +87,7 @@ TEST(ConsoleDescriptors, AConsoleThatCannotBeWrittenFailsTheRunAfterItsOutputs) 
 TEST(ConsoleDescriptors, AFailedRunOnAFullConsoleReportsBoth) {
   const auto r = run_zal({.fixture = kDemo,
                           .files = {{"zal_responses.txt", ""}},
-                          .time_limit_seconds = 20,
+                          .time_limit_seconds = kHangSeconds,
                           .stdout_file = "/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -97,7 +97,7 @@ TEST(ConsoleDescriptors, AFailedRunOnAFullConsoleReportsBoth) {
 
 // Runs on the question path in a folder holding only the demo map.
 RunSpec map_only(const std::string& input) {
-  return {.files = {{"demo.map", read_file(kDemo + "/demo.map")}}, .input = input, .time_limit_seconds = 20};
+  return {.files = {{"demo.map", read_file(kDemo + "/demo.map")}}, .input = input, .time_limit_seconds = kHangSeconds};
 }
 
 // A console text longer than the console's buffer reaches standard output

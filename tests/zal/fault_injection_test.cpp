@@ -28,6 +28,7 @@
 
 namespace {
 
+using testing_zal::kHangSeconds;
 using testing_zal::mask_dates;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
@@ -286,7 +287,7 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
   const auto limited_to = [&](std::size_t limit) {
     RunSpec spec = demo.spec();
     spec.address_space_limit = limit;
-    spec.time_limit_seconds = 20;
+    spec.time_limit_seconds = kHangSeconds;
     return run_zal(spec);
   };
   const auto named = [&](std::size_t limit) { return "address space of " + std::to_string(limit / kKiB) + " KiB"; };
@@ -327,7 +328,7 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
     spec.input = "\n\n\n\n\n";  // the pauses before
     spec.signal_when = " kkkkkkk\n";
     spec.address_space_left_when_shown = left;
-    spec.time_limit_seconds = 20;
+    spec.time_limit_seconds = kHangSeconds;
     const RunResult r = run_zal(spec);
     check(std::to_string(left / kKiB) + " KiB more at the output-selection template's pause", r);
     stopped_late = stopped_late || r.status == 1;

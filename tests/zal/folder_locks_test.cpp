@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_zal::expect_the_outputs_of;
 using testing_zal::folder_state;
+using testing_zal::kHangSeconds;
 using testing_zal::run_zal;
 using testing_zal::RunResult;
 using testing_zal::RunSpec;
@@ -28,7 +29,7 @@ const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
 constexpr int kNobody = 65534;  // a user with no rights of its own
 
 TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
-  const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = 20});
+  const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds});
   ASSERT_EQ(good.status, 0) << good.err;
 
   // The first run, in its folder, waits at a pause with its listings open
@@ -49,11 +50,11 @@ TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
                                     second = run_zal({.fixture = kDemo,
                                                       .input = std::string(20, '\n'),
                                                       .symlinks = {{"new_format.shd", folder + "/new_format.shd"}},
-                                                      .time_limit_seconds = 20});
+                                                      .time_limit_seconds = kHangSeconds});
                                     EXPECT_TRUE(folder_state(folder) == before) << "the first run's folder changed";
                                   },
                               .folder = folder,
-                              .time_limit_seconds = 20});
+                              .time_limit_seconds = kHangSeconds});
   const std::string stop = "another run is writing in the folder " + fs::canonical(folder).string() +
                            ": one run at a time may work there; wait for it to end";
   EXPECT_EQ(second.status, 1) << second.out;
@@ -90,7 +91,7 @@ class UnlistableFolder {
     s.folder = path();
     s.uid = kNobody;
     s.gid = kNobody;
-    s.time_limit_seconds = 20;
+    s.time_limit_seconds = kHangSeconds;
     return s;
   }
 
@@ -127,7 +128,7 @@ TEST(FolderLocks, AFileAtATemporarysNameInAFolderThatCannotBeLockedIsNeverRemove
 
 TEST(FolderLocks, AnotherRunsTemporaryInAFolderThatCannotBeLockedStaysItsOwn) {
   if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
-  const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = 20});
+  const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds});
   ASSERT_EQ(good.status, 0) << good.err;
 
   // The first run waits at a pause with its listings open under their

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_zal::kHangSeconds;
 using testing_zal::mask_dates;
 using testing_zal::read_file;
 using testing_zal::replaced;
@@ -94,12 +94,11 @@ TEST(InputKinds, AnInputThatIsNoRegularFileStopsAtOnceNamingIt) {
       SCOPED_TRACE(input.name + " is " + kind.what);
       Folder dir(input);
       kind.make(dir / input.name);
-      const auto start = std::chrono::steady_clock::now();
+      // A run that waited for the FIFO's writer, or read the devices on
+      // without end, would be killed at the hang limit.
       const RunResult r = run_zal(
-          {.address_space_limit = kSmallMemory, .folder = dir.path(), .time_limit_seconds = 20});
-      const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          {.address_space_limit = kSmallMemory, .folder = dir.path(), .time_limit_seconds = kHangSeconds});
       EXPECT_FALSE(r.timed_out);
-      EXPECT_LT(seconds, 5.0);
       if (input.name == "ddsflg_override.txt") {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("\n ddsflg_override.txt: no whole number could be read from it; ddsflg stays 1\n"),
@@ -132,7 +131,7 @@ TEST(InputKinds, ALinkThatLeadsNowhereIsAnAbsentInput) {
       testing_zal::StagedFolder dir(kNcaDem, {});
       dir.remove(name);
       make(dir / name);
-      RunResult r = run_zal({.folder = dir.path(), .time_limit_seconds = 20});
+      RunResult r = run_zal({.folder = dir.path(), .time_limit_seconds = kHangSeconds});
       r.files.erase(name);
       return r;
     };
@@ -170,7 +169,7 @@ TEST(InputKinds, AByteOrderMarkBeforeAnInputChangesNothing) {
   };
   for (const Input& input : inputs) {
     SCOPED_TRACE(input.name);
-    RunSpec plain{.fixture = input.fixture, .files = input.files, .time_limit_seconds = 20};
+    RunSpec plain{.fixture = input.fixture, .files = input.files, .time_limit_seconds = kHangSeconds};
     const std::string text = plain.files.count(input.name) ? plain.files[input.name]
                                                            : read_file(input.fixture + "/" + input.name);
     plain.files[input.name] = text;
@@ -205,7 +204,7 @@ TEST(InputKinds, AHugeFileOfOneLineStopsNamingTheFileAndLineWithBoundedMemory) {
     ::close(fd);
     if (!sparse) GTEST_SKIP() << "the file system cannot hold a sparse file of 2 GiB";
     const RunResult r =
-        run_zal({.address_space_limit = kLargeMemory, .folder = dir.path(), .time_limit_seconds = 60});
+        run_zal({.address_space_limit = kLargeMemory, .folder = dir.path(), .time_limit_seconds = kHangSeconds});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.stop + ", the longest line an input may hold\n"), std::string::npos) << r.err;

@@ -29,6 +29,7 @@ namespace {
 
 using testing_zal::Harness;
 using testing_zal::InTempDir;
+using testing_zal::kHangSeconds;
 using testing_zal::read_file;
 using testing_zal::run_zal;
 
@@ -178,10 +179,10 @@ TEST(NcaDemRun, NumbersOfMillionsOfDigitsReadAsTheirValue) {
   std::string dem = read_file(kFixture + "/dem.r2s");
   dem.replace(dem.find(" 101.5 "), 7, " 0." + zeros + "1015e10000001 ");
 
-  const auto plain = run_zal({.fixture = kFixture, .time_limit_seconds = 60});
+  const auto plain = run_zal({.fixture = kFixture, .time_limit_seconds = kHangSeconds});
   const auto with_long = run_zal({.fixture = kFixture,
                                   .files = {{"basin.map", map}, {"dem.r2s", dem}},
-                                  .time_limit_seconds = 60});
+                                  .time_limit_seconds = kHangSeconds});
   ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
   ASSERT_EQ(with_long.status, 0) << with_long.out << with_long.err;
   EXPECT_EQ(with_long.out, plain.out);

@@ -27,6 +27,7 @@ namespace {
 
 using testing_zal::expect_the_outputs_of;
 using testing_zal::folder_state;
+using testing_zal::kHangSeconds;
 using testing_zal::names_of;
 using testing_zal::read_file;
 using testing_zal::run_zal;
@@ -396,7 +397,7 @@ TEST(OutputPlacement, ASignalEndsTheRunThoughTheOthersWereStartedIgnored) {
                             .signal = signal,
                             .signal_when = "Is this correct?",
                             .ignored_signals = others,
-                            .time_limit_seconds = 20});
+                            .time_limit_seconds = kHangSeconds});
     EXPECT_EQ(r.signal, signal) << strsignal(signal) << ": status " << r.status << "\n" << r.err;
     EXPECT_EQ(names_of(r), (std::set<std::string>{"demo.map", "zal_responses.txt", "zal_info.txt"}))
         << strsignal(signal);
