@@ -117,12 +117,6 @@ WriteCheck check_writable(const std::string& name) {
   return check;
 }
 
-std::string with_system_reason(std::string text, int error) {
-  text += ": ";
-  text += std::strerror(error);
-  return text;
-}
-
 Channels::Channels() : notices_(&std::cerr) {}
 
 Channels::Channels(std::ostream& notices) : notices_(&notices) {}
@@ -205,8 +199,9 @@ void Channels::open_temporary(File& f) {
     const int error = errno;
     ::close(fd);
     remove_or_name(temporary->path(), *notices_);
-    stop("cannot write " + f.name + ": its temporary " + temporary->path() + " could not be given the mode of " +
-         (exists ? "the file it replaces" : "a new file") + ": " + std::strerror(error));
+    stop(with_system_reason("cannot write " + f.name + ": its temporary " + temporary->path() +
+                                " could not be given the mode of " + (exists ? "the file it replaces" : "a new file"),
+                            error));
   }
   f.fd = fd;
   if (exists) f.replaced = id_of(old);

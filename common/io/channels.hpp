@@ -68,10 +68,6 @@ struct WriteCheck {
 };
 WriteCheck check_writable(const std::string& name);
 
-// `text` followed by the system's reason for `error`: "new_shd.r2c could not
-// be opened for writing: Permission denied".
-std::string with_system_reason(std::string text, int error);
-
 class Channels {
  public:
   // A file left behind that should not be (a temporary that could not be

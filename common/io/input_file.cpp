@@ -145,7 +145,7 @@ void InputFile::rewind() {
 }
 
 void InputFile::stop_failed(std::size_t line, int error) const {
-  stop("error reading file " + shown_text(name_) + ", line " + std::to_string(line) + ": " + std::strerror(error));
+  stop(with_system_reason("error reading file " + shown_text(name_) + ", line " + std::to_string(line), error));
 }
 
 std::string open_failure(const std::string& name, std::string otherwise) {

@@ -11,6 +11,7 @@
 
 #include "io/ending_signals.hpp"
 #include "io/shown_text.hpp"
+#include "io/stop.hpp"
 
 namespace recio {
 
@@ -19,7 +20,7 @@ namespace {
 constexpr std::string_view kKeptSuffix = ".zal-kept";
 
 // "<what>: <the system's reason>", for the error of the call that failed.
-std::string failed(const std::string& what, int error = errno) { return what + ": " + std::strerror(error); }
+std::string failed(const std::string& what, int error = errno) { return with_system_reason(what, error); }
 
 // A file descriptor closed when it goes, unless closed before.
 class Descriptor {

@@ -8,6 +8,7 @@
 // was expected) is said on the console just before. That line travels with
 // the stop as its reason, so the run frame can write it to standard error
 // too: a run whose standard output goes to a file still shows why it stopped.
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ struct StopRun {
 
 [[noreturn]] inline void stop(std::string_view text, int status = 1) {
   throw StopRun{std::string(text), status};
+}
+
+// `text` followed by the system's reason for `error`: "new_shd.r2c could not
+// be opened for writing: Permission denied".
+inline std::string with_system_reason(std::string text, int error) {
+  text += ": ";
+  text += std::strerror(error);
+  return text;
 }
 
 // A failing stop whose text does not say what was wrong: `reason` does.

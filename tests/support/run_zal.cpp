@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>

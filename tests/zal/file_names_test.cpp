@@ -6,12 +6,13 @@
 // a slash that starts a word ends the values) stops the run at once.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
-#include <vector>
 
 #include "io/recio.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
+#include "zal/folder_files.hpp"
 
 namespace {
 
@@ -139,10 +140,9 @@ TEST(FileNames, ANameReadAsEmptyStopsAndWritesNoResponsesFile) {
     EXPECT_EQ(r.err.rfind(c.stop, 0), 0u) << r.err;
     EXPECT_NE(r.out.find(c.stop), std::string::npos);
     // The folder is as it was: no responses file was written, none replaced.
-    std::vector<std::string> names, before{"demo.csv", "demo.map"};
-    for (const auto& [name, text] : r.files) names.push_back(name);
-    if (!c.responses.empty()) before.push_back("zal_responses.txt");
-    EXPECT_EQ(names, before);
+    std::set<std::string> before{"demo.csv", "demo.map"};
+    if (!c.responses.empty()) before.insert("zal_responses.txt");
+    EXPECT_EQ(testing_zal::names_of(r), before);
     if (!c.responses.empty()) {
       EXPECT_EQ(r.file("zal_responses.txt"), c.responses);
     }
