@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <iterator>
@@ -13,8 +14,38 @@ namespace recio {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
-struct sigaction earlier_actions[std::size(kEndingSignals)];
+// The signals whose default action ends the process, but for SIGKILL and
+// SIGSTOP, which no handler can catch. The real-time signals, whose numbers
+// are known only at run time, follow them in ending_signals().
+constexpr int kNamedEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                       SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT,
+                                       SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+// The whole table, made once without allocating: the handler is installed
+// when the first temporary is listed, which may be when memory has run out.
+struct SignalTable {
+  std::array<int, NSIG> signals{};
+  std::size_t count = 0;
+  sigset_t set{};
+};
+
+const SignalTable& signal_table() {
+  static const SignalTable table = [] {
+    SignalTable t;
+    sigemptyset(&t.set);
+    const auto add = [&t](int signal) {
+      t.signals[t.count++] = signal;
+      sigaddset(&t.set, signal);
+    };
+    for (const int signal : kNamedEndingSignals) add(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) add(signal);
+    return t;
+  }();
+  return table;
+}
+
+// Each signal's action before the handler was installed, by signal number.
+struct sigaction earlier_actions[NSIG];
 
 // The listed files: each slot holds a name or null. The handler reads them
 // with nothing but lock-free loads.
@@ -22,23 +53,17 @@ constexpr std::size_t kSlots = 64;
 std::atomic<const char*> listed[kSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-sigset_t ending_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kEndingSignals) sigaddset(&set, signal);
-  return set;
-}
-
 // Removes the listed files, then ends the run as the signal would have: the
-// action the signal had before (normally the default) is taken again.
+// action the signal had before (normally the default) is taken again. A
+// signal of a fault (SIGSEGV from a bad address) is held back while its
+// handler runs, so it comes again as soon as the handler returns and meets
+// that action.
 void remove_listed_and_end(int signal) {
   const int saved_errno = errno;  // for an earlier handler that lets the run go on
   for (const auto& slot : listed) {
     if (const char* name = slot.load()) ::unlink(name);
   }
-  for (std::size_t k = 0; k < std::size(kEndingSignals); ++k) {
-    if (kEndingSignals[k] == signal) ::sigaction(signal, &earlier_actions[k], nullptr);
-  }
+  ::sigaction(signal, &earlier_actions[signal], nullptr);
   ::raise(signal);
   errno = saved_errno;
 }
@@ -53,11 +78,10 @@ void handle_ending_signals() {
   static const bool installed = [] {
     struct sigaction action{};
     action.sa_handler = remove_listed_and_end;
-    action.sa_mask = ending_signals();
-    for (std::size_t k = 0; k < std::size(kEndingSignals); ++k) {
-      const int signal = kEndingSignals[k];
-      ::sigaction(signal, nullptr, &earlier_actions[k]);
-      if (!ignored(earlier_actions[k])) ::sigaction(signal, &action, nullptr);
+    action.sa_mask = signal_table().set;
+    for (const int signal : ending_signals()) {
+      ::sigaction(signal, nullptr, &earlier_actions[signal]);
+      if (!ignored(earlier_actions[signal])) ::sigaction(signal, &action, nullptr);
     }
     return true;
   }();
@@ -65,6 +89,11 @@ void handle_ending_signals() {
 }
 
 }  // namespace
+
+std::span<const int> ending_signals() {
+  const SignalTable& table = signal_table();
+  return {table.signals.data(), table.count};
+}
 
 ListedForRemoval::ListedForRemoval(std::string path, Kind kind) : path_(std::move(path)), slot_(kSlots) {
   handle_ending_signals();
@@ -80,10 +109,7 @@ ListedForRemoval::ListedForRemoval(std::string path, Kind kind) : path_(std::mov
 
 ListedForRemoval::~ListedForRemoval() { listed[slot_].store(nullptr); }
 
-SignalsHeld::SignalsHeld() {
-  const sigset_t held = ending_signals();
-  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
-}
+SignalsHeld::SignalsHeld() { ::pthread_sigmask(SIG_BLOCK, &signal_table().set, &before_); }
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 

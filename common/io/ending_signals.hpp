@@ -1,7 +1,11 @@
 #pragma once
-// The signals that end a run: SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal
-// closed), SIGQUIT, SIGPIPE (standard output is a pipe nobody reads any more)
-// and SIGXFSZ (a file grew past the size limit). One handler serves them all:
+// The signals that end a run: every signal whose default action ends the
+// process and that a handler can catch (all but SIGKILL and SIGSTOP): SIGINT
+// (Ctrl-C), SIGTERM, SIGHUP (the terminal closed), SIGQUIT, SIGPIPE (standard
+// output is a pipe nobody reads any more), SIGXFSZ and SIGXCPU (a file size or
+// CPU time limit reached), the timers' SIGALRM, SIGVTALRM and SIGPROF,
+// SIGUSR1, SIGUSR2, the real-time signals, and those of a fault or abort()
+// too. One handler serves them all:
 // it removes every file listed here (the temporaries of unfinished outputs,
 // the kept copy of a file being rewritten), so that each final name keeps its
 // earlier file, then ends the run by the same signal, so that the exit status
@@ -16,9 +20,14 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace recio {
+
+// The ending signals, in one table: those the handler serves and
+// SignalsHeld holds back.
+std::span<const int> ending_signals();
 
 // Lists `path` for the handler while this object lives. The first list
 // installs the handler. Stops the run when the table is full; the last place
