@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +64,26 @@ std::string temporary_name(const std::filesystem::path& target) {
   stop(shown_text(path) + " is in the way of " + shown_text(name) +
        ": another run may be writing it; remove it when no run is writing in the folder " +
        shown_folder(std::filesystem::path(path).parent_path().string()));
+}
+
+// True when this process may pass over the owner of a file where the system
+// asks for it (CAP_FOWNER): in a folder with the sticky bit, replace a file
+// of another user.
+bool may_pass_over_owners() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2]{};
+  return ::syscall(SYS_capget, &header, caps) == 0 && (caps[0].effective & (1u << CAP_FOWNER)) != 0;
+}
+
+// True when a file renamed over `target` (the file `old`) may replace it: in
+// a folder with the sticky bit only the file's owner, the folder's owner or
+// a process that may pass over owners may.
+bool replaceable_by_rename(const std::filesystem::path& target, const struct stat& old) {
+  const std::filesystem::path folder_path = target.has_parent_path() ? target.parent_path() : ".";
+  struct stat folder{};
+  if (::stat(folder_path.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return true;
+  const uid_t me = ::geteuid();
+  return old.st_uid == me || folder.st_uid == me || may_pass_over_owners();
 }
 
 bool writable(const std::filesystem::path& file) {
@@ -150,10 +172,13 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
   const std::optional<std::filesystem::path> target = followed_links(name);
   const std::optional<FileId> at_temporary =
       target && target->has_filename() ? regular_file_at(temporary_name(*target), false) : std::nullopt;
+  // A new file whose temporary is in the temporary folder is known by its name.
+  const std::string new_file = !at_name && target ? target->string() : std::string();
   for (auto it = files_.begin(); it != files_.end(); ++it) {
     const File& f = it->second;
     if (at_name && (f.written == *at_name || f.replaced == at_name)) return it;
     if (at_temporary && f.written == *at_temporary) return it;
+    if (!new_file.empty() && !f.in_place_why.empty() && f.target == new_file) return it;
   }
   return files_.end();
 }
@@ -164,21 +189,26 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
 // owner, group and mode. Its folder is locked first (io/folder_lock.hpp): a
 // leftover at its name is removed only under that lock, and stops the run
 // where the folder cannot be locked. Leaves `f.fd` unset when the file is to
-// be written in place: the name is not that of a regular file (an empty name
-// or a folder then fails its open as before, a device takes the records), an
-// existing file cannot be written (its open then fails as before), or no
-// temporary can be made beside it (a folder that takes no new file, a folder
-// with files at the temporary's name).
-void Channels::open_temporary(File& f) {
+// be written straight to its name: the name is not that of a regular file (an
+// empty name or a folder then fails its open as before, a device takes the
+// records), or an existing file cannot be written (its open then fails as
+// before). Where no temporary can replace the file (see open_elsewhere),
+// opens one in the system's temporary folder. False when the file cannot be
+// written at all (open_error_ says why).
+bool Channels::open_temporary(File& f) {
   const std::optional<std::filesystem::path> target = followed_links(f.name);
-  if (!target || !target->has_filename()) return;
+  if (!target || !target->has_filename()) return true;
   struct stat old{};
   const bool exists = ::stat(target->c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || !writable(*target))) return;
+  if (exists && (!S_ISREG(old.st_mode) || !writable(*target))) return true;
 
   std::string path = temporary_name(*target);
   const bool locked = folders_.lock(target->parent_path().string());
   std::string target_name = target->string();  // made before the temporary, as everything that allocates
+  if (exists && !replaceable_by_rename(*target, old))
+    return open_elsewhere(f, std::move(target_name), &old,
+                          "it belongs to another user in a folder with the sticky bit, where no file may be "
+                          "renamed over it");
   const SignalsHeld held;
   struct stat leftover{};
   if (::lstat(path.c_str(), &leftover) == 0) {
@@ -187,14 +217,21 @@ void Channels::open_temporary(File& f) {
       stop("cannot write " + f.name + ": its temporary " + path + " is the same file as " + *input +
            ", an input of this run");
     if (!locked) stop_in_the_way(path, f.name);
-    if (S_ISDIR(leftover.st_mode))
-      ::rmdir(path.c_str());
-    else
-      ::unlink(path.c_str());
+    if ((S_ISDIR(leftover.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) != 0)
+      return open_elsewhere(f, std::move(target_name), exists ? &old : nullptr,
+                            with_system_reason("the name of its temporary, " + shown_text(path) +
+                                                   ", is taken by a file that cannot be removed",
+                                               errno));
   }
   auto temporary = std::make_unique<ListedForRemoval>(std::move(path));
   const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  if (fd < 0) {
+    const int error = errno;
+    const std::string shown = shown_text(temporary->path());
+    temporary.reset();
+    return open_elsewhere(f, std::move(target_name), exists ? &old : nullptr,
+                          with_system_reason("its temporary " + shown + " cannot be made", error));
+  }
   if (!take_owner_and_mode(fd, exists ? &old : nullptr)) {
     const int error = errno;
     ::close(fd);
@@ -204,9 +241,57 @@ void Channels::open_temporary(File& f) {
                             error));
   }
   f.fd = fd;
-  if (exists) f.replaced = id_of(old);
+  if (exists) {
+    f.replaced = id_of(old);
+    // A write clears these bits where the run may not keep them: they are
+    // given again after the last byte.
+    if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) f.mode_after = old.st_mode & 07777;
+  }
   f.target = std::move(target_name);
   f.temporary = std::move(temporary);
+  return true;
+}
+
+// Opens the temporary of `f` in the system's temporary folder, for an output
+// that no temporary beside it can replace (`why`): the file `target` (`old`,
+// or null when there is none yet) is then written as one with other hard
+// links is, its new bytes copied into it at the close, so that a stop before
+// then leaves it as it was. A new file must be one the run can make: one that
+// cannot be is not opened (false, with open_error_ set), as before. Stops the
+// run when no temporary can be made in that folder either.
+bool Channels::open_elsewhere(File& f, std::string target, const struct stat* old, std::string why) {
+  if (old == nullptr) {
+    const WriteCheck check = check_writable(target);
+    if (!check.writable) {
+      open_error_ = check.error;
+      return false;
+    }
+  }
+  static unsigned made = 0;
+  const std::string folder = temporary_folder();
+  const std::string stem = folder + "/zal-" + std::to_string(::getpid()) + "-";
+  const std::string name = std::filesystem::path(target).filename().string().substr(0, 64);
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string path = stem + std::to_string(++made) + "-" + name;
+    auto temporary = std::make_unique<ListedForRemoval>(path + std::string(kTemporarySuffix));
+    std::string kept = path + ".zal-kept";
+    const SignalsHeld held;
+    const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0)
+      stop(with_system_reason("cannot write " + shown_text(f.name) + ": " + why + "; nor can its new bytes be held in " +
+                                  shown_text(folder),
+                              errno));
+    f.fd = fd;
+    if (old != nullptr) f.replaced = id_of(*old);
+    f.target = std::move(target);
+    f.temporary = std::move(temporary);
+    f.kept = std::move(kept);
+    f.in_place_why = std::move(why);
+    return true;
+  }
+  stop("cannot write " + shown_text(f.name) + ": " + why + "; nor can its new bytes be held in " +
+       shown_text(folder) + ": every name tried there is taken");
 }
 
 bool Channels::open_write(int channel, const std::string& name, Placement placement) {
@@ -216,7 +301,7 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   f.name = name;
   // Allocated before any file is made, so that memory running out leaves none.
   f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
-  if (placement == Placement::when_complete) open_temporary(f);
+  if (placement == Placement::when_complete && !open_temporary(f)) return false;
   if (f.fd < 0) f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (f.fd < 0) {
     open_error_ = errno;
@@ -314,6 +399,12 @@ bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
 // `why` then says what failed beyond a write, when something did.
 bool Channels::finish(File& f, bool place, std::string& why) {
   if (place || !f.temporary) flush(f);
+  if (place && f.mode_after && !f.failed && ::fchmod(f.fd, *f.mode_after) != 0) {
+    why = with_system_reason("cannot write " + shown_text(f.name) + ": its temporary " +
+                                 shown_text(f.temporary->path()) + " could not be given the mode of the file it replaces",
+                             errno);
+    f.failed = true;
+  }
   const SignalsHeld held;
   const bool closed = ::close(f.fd) == 0;
   f.fd = -1;
@@ -323,8 +414,14 @@ bool Channels::finish(File& f, bool place, std::string& why) {
     return written;
   }
   if (written && place) {
-    why = put_in_place(f.temporary->path(), f.target, {f.buffer.get(), kBufferBytes}, *notices_);
+    const std::span<char> buffer{f.buffer.get(), kBufferBytes};
+    why = f.in_place_why.empty() ? put_in_place(f.temporary->path(), f.target, buffer, *notices_)
+                                 : copy_in_place(f.temporary->path(), f.target, f.kept, buffer, *notices_);
     written = why.empty();
+    if (written && !f.in_place_why.empty())
+      *notices_ << shown_text(f.name) << " was written in place, its new bytes held in "
+                << shown_text(std::filesystem::path(f.kept).parent_path().string()) << " until complete: "
+                << f.in_place_why << '\n';
     // The file now at the name: the temporary renamed, or the old file rewritten.
     const std::optional<FileId> done = written ? regular_file_at(f.target, true) : std::nullopt;
     if (done) outputs_done_.emplace_back(*done, f.name);

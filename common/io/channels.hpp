@@ -14,6 +14,9 @@
 // replaces an input or shares its file with another output, and no input is
 // read from a file an output of the run has written: files are told apart by
 // device and inode, whatever names lead to them.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -80,19 +83,26 @@ class Channels {
 
   // Opens `name` for writing on `channel`; a file already open there is closed
   // first. False when the file cannot be created or replaced. A name that is
-  // not a regular file (a device), or whose folder takes no temporary, is
-  // written in place. Stops the run, naming both files, when `name` is the
-  // same file as an input read so far or as a file another channel is writing.
+  // not a regular file (a device) is written straight to. Stops the run,
+  // naming both files, when `name` is the same file as an input read so far
+  // or as a file another channel is writing.
   //
   // The temporary is made afresh in a folder this run has locked
   // (io/folder_lock.hpp), whatever stood at its name, open to its owner
   // only, then takes the owner, group and mode of the file it replaces (owner
   // and group as far as the run may set them), or for a new file the usual
-  // mode under the umask; a mode that cannot be set stops the run. When the
-  // file it replaces has other hard links, the complete temporary is copied
-  // into it at the close instead, so every name sees the new bytes. Stops the
-  // run when another run holds the folder, or when a file stands at the
-  // temporary's name in a folder that cannot be locked.
+  // mode under the umask; a mode that cannot be set stops the run. The
+  // setuid and setgid bits, which a write may clear, are given again after
+  // the last byte. When the file it replaces has other hard links, the
+  // complete temporary is copied into it at the close instead, so every name
+  // sees the new bytes. Where no temporary beside it can replace the file (the
+  // folder takes no new file, something the run may not remove stands at the
+  // temporary's name, or the file is another user's in a folder with the
+  // sticky bit), the temporary is made in the system's temporary folder and
+  // copied into the file at the close likewise, and the notices say so; where
+  // none can be made there either, the run stops. Stops the run when another
+  // run holds the folder, or when a file stands at the temporary's name in a
+  // folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   // After open_write returned false: the system's error of the open that
   // failed, and `text` followed by its reason (with_system_reason). Every
@@ -163,13 +173,20 @@ class Channels {
     std::optional<FileId> replaced;   // the file the temporary stands in for, when there was one
     std::string target;               // the name the temporary is put in place under, links followed
     std::unique_ptr<ListedForRemoval> temporary;  // null when written in place
+    std::optional<mode_t> mode_after;  // given to the temporary after its last byte (its setuid or setgid bits)
+    // Set when the temporary is in the system's temporary folder: why none
+    // can stand beside the file, whose bytes are then copied into it at the
+    // close, keeping its old bytes in `kept` meanwhile.
+    std::string in_place_why;
+    std::string kept;
   };
   File& file_for(int channel);
   void refuse_shared(const std::string& name) const;
   const std::string* input_named(std::optional<FileId> id) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
   void refuse_written(const std::string& name) const;
-  void open_temporary(File& f);
+  bool open_temporary(File& f);
+  bool open_elsewhere(File& f, std::string target, const struct stat* old, std::string why);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
   static void discard(File& f) noexcept;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <utility>
@@ -90,11 +91,20 @@ bool write_back(const std::string& target, int kept, off_t size, std::span<char>
   return out && copy_whole(kept, out.get(), size, buffer) && out.close();
 }
 
-// Rewrites `target`, a file with other hard links, with the bytes of
-// `temporary`, keeping its old bytes in a copy beside it until the new ones
-// are in. "" when done, otherwise why not.
-std::string copy_into_linked(const std::string& temporary, const std::string& target, std::span<char> buffer,
-                             std::ostream& notices) {
+// Sets the mode `mode` of the file `fd` again when writing to it cleared
+// its setuid or setgid bits (as a write does for a process without the
+// right to keep them); says so on `notices` when it cannot.
+void keep_mode(int fd, mode_t mode, const std::string& shown, std::ostream& notices) {
+  struct stat now{};
+  if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) == (mode & 07777) || ::fchmod(fd, mode & 07777) == 0) return;
+  notices << failed(shown + ": the setuid and setgid bits that writing it cleared could not be set again") << '\n';
+}
+
+// Rewrites the existing file `target` with the bytes of `temporary`, keeping
+// its old bytes in the copy `kept` until the new ones are in. "" when done,
+// otherwise why not.
+std::string copy_into(const std::string& temporary, const std::string& target, const std::string& kept_path,
+                      std::span<char> buffer, std::ostream& notices) {
   const std::string shown = shown_text(target);
   Descriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) return failed(shown_text(temporary) + " could not be opened to copy it into " + shown);
@@ -103,7 +113,7 @@ std::string copy_into_linked(const std::string& temporary, const std::string& ta
   struct stat old{}, now{};
   if (::fstat(out.get(), &old) != 0 || ::fstat(in.get(), &now) != 0) return failed(shown + " could not be examined");
 
-  const ListedForRemoval kept(target + std::string(kKeptSuffix), ListedForRemoval::Kind::kept_copy);
+  const ListedForRemoval kept(kept_path, ListedForRemoval::Kind::kept_copy);
   const std::string kept_shown = shown_text(kept.path());
   Descriptor keep(::open(kept.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!keep && errno == EEXIST)
@@ -127,8 +137,10 @@ std::string copy_into_linked(const std::string& temporary, const std::string& ta
     step = Failed::room;
   else if ((copied = copy_bytes(in.get(), out.get(), buffer)) < 0)  // the temporary, read from its start
     step = Failed::copy;
-  else if (::ftruncate(out.get(), copied) != 0 || !out.close())
+  else if (::ftruncate(out.get(), copied) != 0)
     step = Failed::cut;
+  if (step == Failed::nothing) keep_mode(out.get(), old.st_mode, shown, notices);
+  if (step == Failed::nothing && !out.close()) step = Failed::cut;
   const int error = errno;
   if (step == Failed::nothing) {
     keep.close();
@@ -149,6 +161,22 @@ std::string copy_into_linked(const std::string& temporary, const std::string& ta
     return why + "; its earlier bytes could not be written back (" + std::strerror(back_error) +
            "): they are kept in " + kept_shown;
   return why + "; its earlier bytes are back in place";
+}
+
+// Makes the new file `target` with the bytes of `temporary`; removes it again
+// when they cannot all be written. "" when done, otherwise why not.
+std::string copy_into_new(const std::string& temporary, const std::string& target, std::span<char> buffer,
+                          std::ostream& notices) {
+  const std::string shown = shown_text(target);
+  Descriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return failed(shown_text(temporary) + " could not be opened to copy it into " + shown);
+  Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!out) return failed(shown + " could not be made");
+  if (copy_bytes(in.get(), out.get(), buffer) >= 0 && out.close()) return "";
+  const std::string why = failed("the new bytes could not be copied into " + shown);
+  out.close();
+  remove_or_name(target, notices);
+  return why;
 }
 
 }  // namespace
@@ -192,9 +220,24 @@ std::string put_in_place(const std::string& temporary, const std::string& target
     remove_or_name(temporary, notices);
     return why;
   }
-  std::string why = copy_into_linked(temporary, target, buffer, notices);
+  std::string why = copy_into(temporary, target, target + std::string(kKeptSuffix), buffer, notices);
   remove_or_name(temporary, notices);
   return why;
+}
+
+std::string copy_in_place(const std::string& temporary, const std::string& target, const std::string& kept,
+                          std::span<char> buffer, std::ostream& notices) {
+  const SignalsHeld held;
+  struct stat st{};
+  std::string why = ::stat(target.c_str(), &st) == 0 ? copy_into(temporary, target, kept, buffer, notices)
+                                                      : copy_into_new(temporary, target, buffer, notices);
+  remove_or_name(temporary, notices);
+  return why;
+}
+
+std::string temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
 // Writes the notice piece by piece: it may come when memory has run out.

@@ -48,6 +48,18 @@ bool write_all(int fd, const char* bytes, std::size_t size);
 std::string put_in_place(const std::string& temporary, const std::string& target, std::span<char> buffer,
                          std::ostream& notices);
 
+// Copies the complete file `temporary` into `target` (a name with no
+// symbolic link left to follow), for an output that no temporary beside it
+// can replace: an existing file is rewritten as one with other hard links
+// is, its old bytes kept in the new file `kept` (made afresh) until the new
+// ones are in; a file that is gone is made anew. The temporary is gone
+// afterwards. Returns "" when done, otherwise why not, as put_in_place.
+std::string copy_in_place(const std::string& temporary, const std::string& target, const std::string& kept,
+                          std::span<char> buffer, std::ostream& notices);
+
+// The system's temporary folder: $TMPDIR when set, otherwise /tmp.
+std::string temporary_folder();
+
 // Removes the file `path`; when it stands and cannot be removed, says so on
 // `notices`.
 void remove_or_name(const std::string& path, std::ostream& notices);

@@ -246,6 +246,54 @@ TEST(Channels, AReplacedOutputKeepsItsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_mode & 07777, 07640u);
 }
 
+// Runs `check` in a child process whose effective capabilities lack
+// `capability`, as root's or any user's: an ordinary user has none to lose.
+void without_capability(int capability, const std::function<void()>& check) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
+    caps[capability / 32].effective &= ~(1u << (capability % 32));
+    if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(2);
+    check();
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// A write by a process without the right to keep them (CAP_FSETID, which an
+// ordinary user lacks) clears a file's setuid and setgid bits. A replaced
+// output owned by the run's user gets its whole mode again after its last
+// byte, whether its temporary is renamed over it or, for a file with another
+// hard link, its bytes are copied into it.
+TEST(Channels, AReplacedOutputKeepsItsSetuidAndSetgidBits) {
+  InTempDir tmp;
+  for (const mode_t mode : {04764, 02774, 06750}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode << (linked ? ", with another hard link" : ""));
+      write_text("new_shd.r2c", "old\n");
+      ASSERT_EQ(::chmod("new_shd.r2c", mode), 0);
+      if (linked) fs::create_hard_link("new_shd.r2c", "other.r2c");
+      without_capability(CAP_FSETID, [] {
+        recio::Channels ch;
+        ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
+        ch.write(41, "new");
+        ch.close(41);
+      });
+      struct stat st {};
+      ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
+      EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
+      EXPECT_EQ(st.st_mode & 07777, mode);
+      fs::remove("new_shd.r2c");
+      fs::remove("other.r2c");
+    }
+  }
+}
+
 // A temporary that cannot be given the mode of the file it replaces would be
 // put in place more open than that file: the run stops at its open and
 // removes it. Root without the right to change the mode of a file it does
@@ -256,24 +304,13 @@ TEST(Channels, ATemporaryWhoseModeCannotBeSetStopsTheRun) {
   write_text("new_shd.r2c", "old\n");
   ASSERT_EQ(::chown("new_shd.r2c", kOtherUser, kOtherGroup), 0);
   ASSERT_EQ(::chmod("new_shd.r2c", 0640), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[2]{};
-    if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
-    caps[0].effective &= ~(1u << CAP_FOWNER);
-    if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(2);
+  without_capability(CAP_FOWNER, [] {
     recio::Channels ch;
     EXPECT_EQ(testing_zal::stop_text([&] { ch.open_write(41, "new_shd.r2c"); }),
               "cannot write new_shd.r2c: its temporary new_shd.r2c.zal-tmp could not be given the mode of the file "
               "it replaces: Operation not permitted");
     EXPECT_FALSE(ch.is_open(41));
-    ::_exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  });
   EXPECT_EQ(read_file("new_shd.r2c"), "old\n");
   EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"});
 }

@@ -14,11 +14,13 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "io/ending_signals.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 #include "zal/folder_files.hpp"
@@ -34,13 +36,22 @@ using testing_zal::run_zal;
 using testing_zal::RunResult;
 using testing_zal::RunSpec;
 
+namespace fs = std::filesystem;
+using testing_zal::mask_dates;
+
 const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
 const std::string kFixtures = ZAL_FIXTURES;
+constexpr int kNobody = 65534;  // a user with no rights of its own
 
 std::string repeated(const std::string& text, int times) {
   std::string r;
   for (int k = 0; k < times; ++k) r += text;
   return r;
+}
+
+bool leaves_a_temporary(const RunResult& r) {
+  return std::any_of(r.files.begin(), r.files.end(),
+                     [](const auto& file) { return file.first.ends_with(".zal-tmp"); });
 }
 
 // The demo map with its first basin cell of the northern row draining north,
@@ -146,6 +157,130 @@ TEST(OutputPlacement, AFullDiskDuringTheCopyIntoAHardLinkedFileKeepsItWhole) {
   }
 }
 
+// An output that no temporary beside it can replace is written in place, but
+// only once complete: its new bytes wait in a temporary of the system's
+// temporary folder ($TMPDIR) and are copied into it at its close, and
+// standard error says so and why. A clean run leaves the same files as
+// always; a stop or an ending signal while the watershed file is written
+// leaves the earlier file as it was and nothing in either folder; where not
+// even the temporary folder takes the bytes, the run stops at the open.
+TEST(OutputPlacement, AnOutputNoTemporaryCanReplaceIsWrittenInPlaceOnlyOnceComplete) {
+  const auto good = run_zal({.fixture = kDemo});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const std::string earlier = "an earlier watershed file\n";
+  struct Case {
+    const char* what;
+    std::string earlier_at;  // where the earlier file is, in the folder
+    std::string why;
+    // Lays out the folder; the run's user and whether file permissions must hold for it.
+    std::function<void(const std::string& folder)> lay_out;
+    int uid = -1;
+    bool permission_checks = false;
+  };
+  std::vector<Case> cases = {
+      {"a folder with content at the temporary's name", "new_shd.r2c",
+       "the name of its temporary, new_shd.r2c.zal-tmp, is taken by a file that cannot be removed: Directory not empty",
+       [&](const std::string& folder) {
+         fs::create_directories(folder + "/new_shd.r2c.zal-tmp");
+         testing_zal::write_text(folder + "/new_shd.r2c.zal-tmp/x", "x\n");
+         testing_zal::write_text(folder + "/new_shd.r2c", earlier);
+       }},
+  };
+  if (testing_zal::permission_checks_available())
+    cases.push_back({"a link into a folder that takes no new file", "ro/new_shd.r2c",
+                     "its temporary ro/new_shd.r2c.zal-tmp cannot be made: Permission denied",
+                     [&](const std::string& folder) {
+                       fs::create_directory(folder + "/ro");
+                       testing_zal::write_text(folder + "/ro/new_shd.r2c", earlier);
+                       fs::permissions(folder + "/ro/new_shd.r2c", fs::perms(0666));
+                       fs::permissions(folder + "/ro", fs::perms(0555));
+                       fs::create_symlink("ro/new_shd.r2c", folder + "/new_shd.r2c");
+                     },
+                     -1, true});
+  // Only root may lay out another user's file for a run.
+  if (::geteuid() == 0)
+    cases.push_back({"another user's file in a folder with the sticky bit", "new_shd.r2c",
+                     "it belongs to another user in a folder with the sticky bit, where no file may be renamed over it",
+                     [&](const std::string& folder) {
+                       testing_zal::write_text(folder + "/new_shd.r2c", earlier);
+                       fs::permissions(folder + "/new_shd.r2c", fs::perms(0666));
+                     },
+                     kNobody});
+
+  struct Run {
+    const char* what;
+    std::string map;
+    std::string input;
+    int signal = 0;
+  };
+  const Run runs[] = {
+      {"a clean run", read_file(kDemo + "/demo.map"), ""},
+      {"a stop at the slope question", map_with_a_negative_slope(), ""},
+      {"SIGXFSZ at the slope question", map_with_a_negative_slope(), repeated("\n", 20), SIGXFSZ},
+  };
+  for (const Case& c : cases) {
+    for (const Run& run : runs) {
+      SCOPED_TRACE(std::string(c.what) + ", " + run.what);
+      // The run's folder and temporary folder, open to any user, the first
+      // with the sticky bit, as /tmp.
+      testing_zal::InTempDir dir;
+      const std::string folder = dir.path().string() + "/work", temporaries = dir.path().string() + "/tmp";
+      fs::create_directory(folder);
+      fs::create_directory(temporaries);
+      fs::copy(kDemo, folder);
+      testing_zal::write_text(folder + "/demo.map", run.map);
+      for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), fs::perms(0644));
+      c.lay_out(folder);
+      fs::permissions(dir.path(), fs::perms(0711));
+      fs::permissions(folder, fs::perms(01777));
+      fs::permissions(temporaries, fs::perms(01777));
+      const auto r = run_zal({.input = run.input,
+                              .env = {{"TMPDIR", temporaries}},
+                              .signal = run.signal,
+                              .signal_when = run.signal != 0 ? "and accept responsibility  y/n" : "",
+                              .folder = folder,
+                              .time_limit_seconds = kHangSeconds,
+                              .uid = c.uid,
+                              .gid = c.uid,
+                              .permission_checks = c.permission_checks});
+      EXPECT_TRUE(fs::is_empty(temporaries)) << "a temporary is left in the temporary folder";
+      EXPECT_FALSE(leaves_a_temporary(r));
+      if (run.signal != 0) {
+        EXPECT_EQ(r.signal, run.signal) << r.err;
+        EXPECT_EQ(r.file(c.earlier_at), earlier);
+      } else if (run.input.empty() && run.map != good.file("demo.map")) {
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.err, "no answer for the question on negative slopes (y/n) on standard input\n");
+        EXPECT_EQ(r.file(c.earlier_at), earlier);
+      } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "new_shd.r2c was written in place, its new bytes held in " + temporaries +
+                             " until complete: " + c.why + "\n");
+        for (const auto& [name, bytes] : good.files) {
+          const std::string& at = name == "new_shd.r2c" ? c.earlier_at : name;
+          EXPECT_TRUE(r.has(at) && mask_dates(r.file(at)) == mask_dates(bytes)) << name;
+        }
+      }
+    }
+  }
+
+  // Not even the temporary folder takes the bytes: the run stops at the open
+  // of the watershed file, which keeps its earlier bytes.
+  const Case& c = cases.front();
+  testing_zal::InTempDir dir;
+  const std::string folder = dir.path().string();
+  fs::copy(kDemo, folder);
+  c.lay_out(folder);
+  const auto r = run_zal({.env = {{"TMPDIR", folder + "/missing"}}, .folder = folder, .time_limit_seconds = kHangSeconds});
+  const std::string stop = "cannot write new_shd.r2c: " + c.why + "; nor can its new bytes be held in " + folder +
+                           "/missing: No such file or directory";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, stop + "\n");
+  EXPECT_EQ(r.lines().back(), stop);
+  EXPECT_EQ(r.file("new_shd.r2c"), earlier);
+  EXPECT_FALSE(leaves_a_temporary(r));
+}
+
 TEST(OutputPlacement, NormalEndingsPutEveryOutputInPlace) {
   struct Case {
     std::string fixture;
@@ -179,11 +314,6 @@ std::string responses_with(const std::string& key, const std::string& value) {
   EXPECT_NE(at, std::string::npos) << key;
   responses.replace(at, end - at, key + std::string(30 - key.size(), ' ') + value);
   return responses;
-}
-
-bool leaves_a_temporary(const RunResult& r) {
-  return std::any_of(r.files.begin(), r.files.end(),
-                     [](const auto& file) { return file.first.ends_with(".zal-tmp"); });
 }
 
 TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
@@ -303,7 +433,7 @@ TEST(OutputPlacement, EveryEndingSignalRemovesTheTemporariesAndEndsTheRun) {
   std::vector<Case> cases;
   // The listings are open at the pause after the map header (the third); the
   // earlier listing has a second name, which must see it whole too.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+  for (const int signal : recio::ending_signals()) {
     cases.push_back({std::string(strsignal(signal)) + " at a pause",
                      {.fixture = kDemo,
                       .files = {{"new_format.shd", good.file("new_format.shd")}},
@@ -388,7 +518,7 @@ TEST(OutputPlacement, ASignalTheRunWasStartedIgnoringLeavesItsOutputsAlone) {
 // Each ending signal takes its own earlier action again to end the run: with
 // every other one ignored from the start, the one sent still ends it.
 TEST(OutputPlacement, ASignalEndsTheRunThoughTheOthersWereStartedIgnored) {
-  const std::vector<int> ending{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+  const std::span<const int> ending = recio::ending_signals();
   for (const int signal : ending) {
     std::vector<int> others;
     std::copy_if(ending.begin(), ending.end(), std::back_inserter(others), [&](int s) { return s != signal; });
