@@ -277,11 +277,12 @@ bool Channels::open_elsewhere(File& f, std::string target, const struct stat* ol
     std::string kept = path + ".zal-kept";
     const SignalsHeld held;
     const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
+    const int error = errno;
+    if (fd < 0 && error == EEXIST) continue;
     if (fd < 0)
       stop(with_system_reason("cannot write " + shown_text(f.name) + ": " + why + "; nor can its new bytes be held in " +
                                   shown_text(folder),
-                              errno));
+                              error));
     f.fd = fd;
     if (old != nullptr) f.replaced = id_of(*old);
     f.target = std::move(target);

@@ -422,6 +422,20 @@ TEST(OutputPlacement, AMapNamedLikeAStaleOutputIsNotDeleted) {
   }
 }
 
+// The run ended by `signal`, as its earlier action (the default) does. In the
+// sanitizer build that action is, for the signals of faults, the sanitizer's
+// handler: it ends the run with its report and exit status 1.
+void expect_ended_by(const RunResult& r, int signal, const std::string& what) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) {
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_NE(r.err.find("AddressSanitizer:DEADLYSIGNAL"), std::string::npos) << what << "\n" << r.err;
+    return;
+  }
+#endif
+  EXPECT_EQ(r.signal, signal) << what << ": status " << r.status << "\n" << r.err;
+}
+
 TEST(OutputPlacement, EveryEndingSignalRemovesTheTemporariesAndEndsTheRun) {
   const auto good = run_zal({.fixture = kDemo});
   ASSERT_EQ(good.status, 0) << good.err;
@@ -454,7 +468,7 @@ TEST(OutputPlacement, EveryEndingSignalRemovesTheTemporariesAndEndsTheRun) {
                     "fort.39"}});
   for (const Case& c : cases) {
     const auto r = run_zal(c.spec);
-    EXPECT_EQ(r.signal, c.spec.signal) << c.what << "\n" << r.out;
+    expect_ended_by(r, c.spec.signal, c.what);
     EXPECT_EQ(names_of(r), c.files) << c.what;
     for (const auto& [name, bytes] : c.spec.files) EXPECT_TRUE(r.file(name) == bytes) << c.what << ": " << name;
     for (const auto& [name, to] : c.spec.hard_links) EXPECT_TRUE(r.file(name) == r.file(to)) << c.what << ": " << name;
@@ -528,7 +542,7 @@ TEST(OutputPlacement, ASignalEndsTheRunThoughTheOthersWereStartedIgnored) {
                             .signal_when = "Is this correct?",
                             .ignored_signals = others,
                             .time_limit_seconds = kHangSeconds});
-    EXPECT_EQ(r.signal, signal) << strsignal(signal) << ": status " << r.status << "\n" << r.err;
+    expect_ended_by(r, signal, strsignal(signal));
     EXPECT_EQ(names_of(r), (std::set<std::string>{"demo.map", "zal_responses.txt", "zal_info.txt"}))
         << strsignal(signal);
   }
