@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/ending_signals.hpp"
 #include "io/placement.hpp"
 #include "support/failing_calls.h"
 #include "support/run_zal.hpp"
@@ -157,7 +158,7 @@ TEST(Placement, AShortWriteDuringTheCopyIntoAHardLinkedFileGoesOn) {
 // both names, and the process ends by that signal.
 TEST(Placement, AnEndingSignalDuringTheCopyIntoAHardLinkedFileWaitsForItsEnd) {
   const std::string first(4096, 'n'), rest(4096, 'm');
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+  for (const int signal : recio::ending_signals()) {
     SCOPED_TRACE(strsignal(signal));
     InTempDir tmp;
     linked_output(std::string(1 << 16, 'o'));
@@ -167,6 +168,10 @@ TEST(Placement, AnEndingSignalDuringTheCopyIntoAHardLinkedFileWaitsForItsEnd) {
     if (pid == 0) {
       const rlimit no_core{0, 0};
       ::setrlimit(RLIMIT_CORE, &no_core);
+      // Each signal at its default action, whatever the test command was
+      // started with (a signal ignored from the start stays ignored) and
+      // whatever handler the sanitizer build has.
+      for (const int each : recio::ending_signals()) std::signal(each, SIG_DFL);
       std::vector<char> buffer(1 << 16);
       std::ostringstream notices;
       ::_exit(recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices).empty() ? 0 : 3);
