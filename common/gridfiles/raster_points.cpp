@@ -3,9 +3,10 @@
 namespace zal {
 
 int cell_of_point(int k, const RasterAxis& raster, const GridAxis& grid) {
-  const float centre = raster.origin + (static_cast<float>(k) - 0.5f) * raster.delta;
-  const float q = (centre - grid.origin) / grid.delta;
-  if (!(q >= 0.0f && q < static_cast<float>(grid.count))) return 0;
+  const double offset = (static_cast<double>(raster.origin) - static_cast<double>(grid.origin)) +
+                        (static_cast<double>(k) - 0.5) * static_cast<double>(raster.delta);
+  const double q = offset / static_cast<double>(grid.delta);
+  if (!(q >= 0.0 && q < static_cast<double>(grid.count))) return 0;
   return static_cast<int>(q) + 1;
 }
 

@@ -2,14 +2,18 @@
 // Where the points of a raster (nca.r2s, dem.r2s) fall on the basin grid.
 //
 // A raster point stands for its pixel and is placed by the pixel's centre:
-// point k (1-based) along an axis lies at the raster's origin plus
-// (k - 0.5) cell sizes. It belongs to the basin cell whose span holds that
-// centre: the floor of its offset from the basin origin in basin cells, plus
-// one. A raster on the basin grid (the same origin, the same or finer cells)
-// thus puts every point half a pixel inside its own cell, clear of the cell
-// edges, however the origin and the cell size round in single precision;
-// placing points by their corners put them on the edges, where rounding moved
-// whole rows and columns into the cell before.
+// point k (1-based) along an axis lies (k - 0.5) pixel sizes past the
+// raster's origin. Its offset from the basin grid's origin, (raster origin -
+// grid origin) + (k - 0.5) x pixel size, is worked in double precision from
+// the header's numbers as read, and divided by the grid's cell size: the
+// floor of that quotient, plus one, is the cell. A centre exactly on a grid
+// line thus belongs to the cell east or north of it, and one on the grid's
+// east or north edge lies outside. A raster on the basin grid (the same
+// origin, the same or finer cells) puts every point half a pixel inside its
+// own cell, clear of the cell edges; worked from absolute coordinates in
+// single precision, the centre of a 0.5 m or 1 m pixel at a UTM northing
+// above 4,194,304 m or 8,388,608 m falls on a tie and rounds onto the next
+// cell's edge.
 #include <cstdint>
 
 namespace zal {

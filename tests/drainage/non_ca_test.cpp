@@ -1,5 +1,6 @@
 // Non-contributing areas: the share of each cell from nca.r2s in its three
-// header layouts, the missing raster, and the stops of bad rasters.
+// header layouts, cells and pixels that are not square, the missing raster,
+// and the stops of bad rasters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "drainage/non_ca.hpp"
 #include "support/harness.hpp"
+#include "support/non_square_grids.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -91,6 +93,26 @@ TEST(NonCa, PixelsOutsideTheGridAreIgnoredAndUnreachedCellsKeepZero) {
   EXPECT_EQ(h.s.nca(1, 2), 0.0f);
   EXPECT_EQ(h.s.nca(2, 1), 0.5f);  // 1 0
   EXPECT_EQ(h.s.nca(2, 2), 0.0f);  // 1
+}
+
+// The south-west pixel of each cell (row and column odd) is 0, and so is
+// every pixel past the grid: each cell holds one 0 among its four pixels, a
+// share of 0.25. Pixels counted in the wrong row or column bring a share of
+// 0.5 (one row of a cell's pixels) or take in 0s from past the grid.
+TEST(NonCa, CellsAndPixelsThatAreNotSquareOnGridsWiderThanTallAndTallerThanWide) {
+  for (const testing_zal::NonSquareGrid& g : testing_zal::kNonSquareGrids) {
+    SCOPED_TRACE(g.what);
+    InTempDir tmp;
+    write_text("nca.r2s", testing_zal::non_square_raster(g, [&](int l, int k) {
+                 const bool south_west = l % 2 == 1 && k % 2 == 1, past = l > 2 * g.rows || k > 2 * g.cols;
+                 return std::string(south_west || past ? "0" : "1");
+               }));
+    Harness h;
+    testing_zal::set_non_square_geometry(h.s, g);
+    non_ca(h.s, h.con, h.ch);
+    for (int i = 1; i <= g.rows; ++i)
+      for (int j = 1; j <= g.cols; ++j) EXPECT_EQ(h.s.nca(i, j), 0.25f) << "row " << i << ", column " << j;
+  }
 }
 
 TEST(NonCa, WithoutTheRasterOnlyTheBannerIsShown) {

@@ -99,6 +99,8 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
        " Program ZAL aborted", "zal_info.txt could not be opened for writing: Is a directory", {}},
       {"nca.r2s", true, {" problems opening file= " + padded("nca.r2s", 40), ""}, "Program aborted in non_da @ 49",
        "cannot read nca.r2s: it is not a regular file", {}},
+      {"nca.xyz", true, {"  writing the nca.xyz file "}, "nca.xyz cannot be created in the working folder",
+       "nca.xyz could not be opened for writing: Is a directory", {}},
       {"dem.r2s", true, {" reading dem.r2s file", " Error opening dem.r2s", ""}, "Program aborted in read_r2s @ 24",
        "cannot read dem.r2s: it is not a regular file", {"nca.xyz"}},
       {"new_shd.r2c", true,
@@ -113,6 +115,17 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
        {"  Problems opening the new_par.r2c file ", "  Possible cause: file open or read only", ""},
        " Program ZAL aborted @ 2358", "new_ch_par.r2c could not be opened for writing: Is a directory",
        {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c", "elv_max.r2c"}},
+      {"new.pdl", true, {"  problems opening file new.pdl   ios=          21"}, "program aborted in inpgrd @ 44",
+       "new.pdl could not be opened for writing: Is a directory",
+       {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c", "elv_max.r2c", "new_ch_par.r2c",
+        "wfo_spec.new"}},
+      {"1D_reach_locations.xyz", true,
+       {" Unable to create 1D_reach_locations.xyz in the working folder",
+        " Possible cause: file open or read only, or no write permission"},
+       "Program aborted: 1D_reach_locations.xyz could not be opened for writing",
+       "1D_reach_locations.xyz could not be opened for writing: Is a directory",
+       {"nca.xyz", "new_format.shd", "old_format.shd", "new_shd.r2c", "elv_means.r2c", "elv_max.r2c", "new_ch_par.r2c",
+        "wfo_spec.new", "new.pdl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -12,6 +12,7 @@
 #include "support/harness.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
+#include "zal/fixed_column_map.hpp"
 
 namespace zal {
 namespace {
@@ -408,6 +409,23 @@ TEST(MapBlocks, FixedColumnMapIsReadAndCopiedWithAKeywordHeader) {
       " 1 2 3\n"
       " 8 7 0\n";
   EXPECT_EQ(copy, expected);
+}
+
+// A whole run of a fixed-column map whose name is longer than the 30 columns
+// of its field: the converted header in fort.40 carries the name whole.
+TEST(MapBlocks, AFixedColumnMapWithALongNameIsNamedWholeInItsConvertedCopy) {
+  const std::string fixture = std::string(ZAL_FIXTURES) + "/nca_dem";
+  const std::string name = "fixed_column_map_of_the_nca_dem_basin.map";  // 41 characters
+  const auto r = testing_zal::run_zal(
+      {.fixture = fixture,
+       .files = {{name, testing_zal::kFixedMap},
+                 {"zal_responses.txt", testing_zal::replaced(read_file(fixture + "/zal_responses.txt"),
+                                                             "map_file_name                 basin.map",
+                                                             "map_file_name                 " + name)}},
+       .time_limit_seconds = testing_zal::kHangSeconds});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.file("fort.40").find("\n#                      File converted from " + name + "\n"), std::string::npos)
+      << r.file("fort.40");
 }
 
 TEST(MapBlocks, LatLongCellAreasDependOnTheRow) {

@@ -31,6 +31,7 @@ using testing_zal::Harness;
 using testing_zal::InTempDir;
 using testing_zal::kHangSeconds;
 using testing_zal::read_file;
+using testing_zal::replaced;
 using testing_zal::run_zal;
 
 const std::string kFixture = std::string(ZAL_FIXTURES) + "/nca_dem";
@@ -47,8 +48,9 @@ std::string pad(std::string s, std::size_t width) {
   return s;
 }
 
-// The header of an elevation grid of the fixture, the creation date aside.
-std::vector<std::string> elevation_header(const std::string& name) {
+// The header of an elevation grid of the fixture, the creation date aside;
+// `ydelta` is its :yDelta line.
+std::vector<std::string> elevation_header(const std::string& name, const std::string& ydelta) {
   const std::string hash = pad("#", 40);
   return {
       std::string(40, '#'),
@@ -80,7 +82,7 @@ std::vector<std::string> elevation_header(const std::string& name) {
       ":xCount                            5",
       ":yCount                            4",
       ":xDelta                    1000.0000",
-      ":yDelta                    1000.0000",
+      ydelta,
       hash,
       ":SampleTime         unknown     unknown   ",
       hash,
@@ -89,10 +91,11 @@ std::vector<std::string> elevation_header(const std::string& name) {
   };
 }
 
-void expect_grid(const std::string& text, const std::string& name, const std::vector<std::string>& rows) {
+void expect_grid(const std::string& text, const std::string& name, const std::string& ydelta,
+                 const std::vector<std::string>& rows) {
   SCOPED_TRACE(name);
   auto lines = lines_of(text);
-  const auto header = elevation_header(name);
+  const auto header = elevation_header(name, ydelta);
   ASSERT_EQ(lines.size(), header.size() + rows.size());
   std::string date = lines[9];
   std::replace_if(date.begin() + 20, date.end(), [](char ch) { return ch >= '0' && ch <= '9'; }, 'd');
@@ -102,35 +105,61 @@ void expect_grid(const std::string& text, const std::string& name, const std::ve
   for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(lines[header.size() + k], rows[k]) << "row " << k + 1;
 }
 
+// The fixture as it stands, and with cells of 1000 x 500 m and pixels of
+// 500 x 250 m (neither square): each pixel lies in the same cell as before, so
+// the shares, means and largest values are the same; the cells' centres in
+// nca.xyz lie 250 m, 750 m, ... north of the origin.
 TEST(NcaDemRun, BothRastersGiveSharesPointsAndElevationGrids) {
-  const auto r = run_zal({.fixture = kFixture});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  struct Case {
+    const char* what;
+    const char* ydelta;         // the map's
+    const char* raster_ydelta;  // both rasters'
+    std::string y1, y2, y3;     // the centres of rows 1 to 3 in nca.xyz
+    const char* ydelta_line;    // in the elevation grids
+  };
+  const Case cases[] = {
+      {"square", "1000.0", "500.0", "4000500.00", "4001500.00", "4002500.00", ":yDelta                    1000.0000"},
+      {"not square", "500.0", "250.0", "4000250.00", "4000750.00", "4001250.00", ":yDelta                     500.0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto raster = [&](const char* name) {
+      const std::string label = ":yDelta                        ";
+      return replaced(read_file(kFixture + "/" + name), label + "500.0", label + c.raster_ydelta);
+    };
+    const auto r = run_zal({.fixture = kFixture,
+                            .files = {{"basin.map", replaced(read_file(kFixture + "/basin.map"), ":yDelta 1000.0",
+                                                             std::string(":yDelta ") + c.ydelta)},
+                                      {"nca.r2s", raster("nca.r2s")},
+                                      {"dem.r2s", raster("dem.r2s")}}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
 
-  // nca.xyz: one record per cell, rows from the south, x and y of the centre.
-  const auto points = lines_of(r.file("nca.xyz"));
-  ASSERT_EQ(points.size(), 20u);
-  EXPECT_EQ(points[0], "   500500.000       4000500.00      0.250000000    ");   // (1,1): outside the basin
-  EXPECT_EQ(points[6], "   501500.000       4001500.00       1.00000000    ");   // (2,2): all four pixels 0
-  EXPECT_EQ(points[7], "   502500.000       4001500.00      0.250000000    ");   // (2,3): one of four
-  EXPECT_EQ(points[13], "   503500.000       4002500.00       0.00000000    ");  // (3,4): all 1
+    // nca.xyz: one record per cell, rows from the south, x and y of the centre.
+    const auto points = lines_of(r.file("nca.xyz"));
+    ASSERT_EQ(points.size(), 20u);
+    EXPECT_EQ(points[0], "   500500.000       " + c.y1 + "      0.250000000    ");   // (1,1): outside the basin
+    EXPECT_EQ(points[6], "   501500.000       " + c.y2 + "       1.00000000    ");   // (2,2): all four pixels 0
+    EXPECT_EQ(points[7], "   502500.000       " + c.y2 + "      0.250000000    ");   // (2,3): one of four
+    EXPECT_EQ(points[13], "   503500.000       " + c.y3 + "       0.00000000    ");  // (3,4): all 1
 
-  // Means and largest values: cell (2,3) of 101.5, 98.25 and 104 (the no-data
-  // point left out); cell (3,2) of 130, 131, 129.5 and 130.5; cell (1,1) has
-  // no positive value; the eastern edge column falls outside the grid.
-  const std::string row100 = "   100.00   100.00   100.00   100.00   100.00";
-  expect_grid(r.file("elv_means.r2c"), "mean grid elevations",
-              {"     0.00   100.00   100.00   100.00   100.00", "   100.00   100.00   101.25   100.00   100.00",
-               "   100.00   130.25   100.00   100.00   100.00", row100});
-  expect_grid(r.file("elv_max.r2c"), "max grid elevations",
-              {" -1000.00   100.00   100.00   100.00   100.00", "   100.00   100.00   104.00   100.00   100.00",
-               "   100.00   131.00   100.00   100.00   100.00", row100});
+    // Means and largest values: cell (2,3) of 101.5, 98.25 and 104 (the no-data
+    // point left out); cell (3,2) of 130, 131, 129.5 and 130.5; cell (1,1) has
+    // no positive value; the eastern edge column falls outside the grid.
+    const std::string row100 = "   100.00   100.00   100.00   100.00   100.00";
+    expect_grid(r.file("elv_means.r2c"), "mean grid elevations", c.ydelta_line,
+                {"     0.00   100.00   100.00   100.00   100.00", "   100.00   100.00   101.25   100.00   100.00",
+                 "   100.00   130.25   100.00   100.00   100.00", row100});
+    expect_grid(r.file("elv_max.r2c"), "max grid elevations", c.ydelta_line,
+                {" -1000.00   100.00   100.00   100.00   100.00", "   100.00   100.00   104.00   100.00   100.00",
+                 "   100.00   131.00   100.00   100.00   100.00", row100});
 
-  const std::string out = r.out;
-  EXPECT_NE(out.find("\n no points in the dem.r2s file:           9\n"), std::string::npos);
-  EXPECT_NE(out.find("\n doing row           8 /           8\n"), std::string::npos);
-  EXPECT_NE(out.find("\n elv_means.r2c written\n"), std::string::npos);
-  EXPECT_NE(out.find("\n elv_max.r2c written\n"), std::string::npos);
-  EXPECT_NE(r.file("zal_info.txt").find("\n Closed unit           99  Filename=  elv_max.r2c"), std::string::npos);
+    const std::string out = r.out;
+    EXPECT_NE(out.find("\n no points in the dem.r2s file:           9\n"), std::string::npos);  // (cell / pixel + 1) each way: 3 x 3
+    EXPECT_NE(out.find("\n doing row           8 /           8\n"), std::string::npos);
+    EXPECT_NE(out.find("\n elv_means.r2c written\n"), std::string::npos);
+    EXPECT_NE(out.find("\n elv_max.r2c written\n"), std::string::npos);
+    EXPECT_NE(r.file("zal_info.txt").find("\n Closed unit           99  Filename=  elv_max.r2c"), std::string::npos);
+  }
 }
 
 TEST(NcaDemRun, ContributingAreasFollowTheShareThatIsUsed) {

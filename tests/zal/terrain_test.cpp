@@ -1,6 +1,7 @@
 // The terrain raster aggregated onto the basin grid: points per cell, the
-// progress lines, a raster whose cell size cannot be divided by, and whole
-// runs whose grid numbers are not exact in binary.
+// progress lines, cells and pixels that are not square, a raster whose cell
+// size cannot be divided by, and whole runs whose grid numbers are not exact
+// in binary.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "gridfiles/r2s_reader.hpp"
 #include "support/harness.hpp"
+#include "support/non_square_grids.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 #include "zal/terrain.hpp"
@@ -56,6 +58,28 @@ TEST(Terrain, FourPointsEachWayAndProgressEverySecondRowOfTwenty) {
   EXPECT_EQ(h.s.elv_dem(2, 2), 8.5f);  // 9 and 8; 0 and -1 left out
   EXPECT_EQ(h.s.elv_count(2, 2), 8);
   EXPECT_EQ(h.s.elv_max(2, 2), 9.0f);
+}
+
+// Pixel (l, k) holds 100 l + k, so cell (i, j) gets 4 points, the largest
+// 200 i + 2 j (the north-east one) and the mean
+// 100 (2i - 0.5) + (2j - 0.5) = 200 i + 2 j - 50.5.
+TEST(Terrain, CellsAndPixelsThatAreNotSquareOnGridsWiderThanTallAndTallerThanWide) {
+  for (const testing_zal::NonSquareGrid& g : testing_zal::kNonSquareGrids) {
+    SCOPED_TRACE(g.what);
+    InTempDir tmp;
+    write_text("dem.r2s", testing_zal::non_square_raster(g, [](int l, int k) { return std::to_string(100 * l + k); }));
+    Harness h;
+    testing_zal::set_non_square_geometry(h.s, g);
+    h.s.create_elev_means = 'y';
+    aggregate_terrain(h.run);
+    for (int i = 1; i <= g.rows; ++i)
+      for (int j = 1; j <= g.cols; ++j) {
+        SCOPED_TRACE("row " + std::to_string(i) + ", column " + std::to_string(j));
+        EXPECT_EQ(h.s.elv_count(i, j), 4);
+        EXPECT_EQ(h.s.elv_max(i, j), static_cast<float>(200 * i + 2 * j));
+        EXPECT_EQ(h.s.elv_dem(i, j), static_cast<float>(200 * i + 2 * j) - 50.5f);
+      }
+  }
 }
 
 TEST(Terrain, ARasterWithoutACellSizeStops) {
