@@ -229,6 +229,14 @@ RunResult spawn(const fs::path& exe, const fs::path& dir, const fs::path& in, co
     if (spec.gid >= 0 && ::setgid(static_cast<gid_t>(spec.gid)) != 0) ::_exit(127);
     if (spec.uid >= 0 && ::setuid(static_cast<uid_t>(spec.uid)) != 0) ::_exit(127);
     if (spec.permission_checks && !give_up_permission_override()) ::_exit(127);
+    // Every signal at its default action and none blocked, whatever the test
+    // command was started with (in the background of a script, or under
+    // nohup, SIGINT, SIGQUIT or SIGHUP come ignored); then those of the run
+    // ignored.
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int signal : spec.ignored_signals) std::signal(signal, SIG_IGN);
     const rlimit no_core{0, 0};  // a run ended by SIGQUIT or SIGXFSZ leaves no core file
     ::setrlimit(RLIMIT_CORE, &no_core);
