@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <link.h>
 #include <malloc.h>
 #include <stdarg.h>
 #include <stdatomic.h>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <unwind.h>
 
 /* Declared by the C library's headers only for programs built to check their
  * buffers; such a program's opens come here. */
@@ -119,7 +121,10 @@ static struct tracked_input noted[TRACKED];
 static int noted_count = -1; /* -1: no allocation has failed yet */
 static atomic_flag tracking_lock = ATOMIC_FLAG_INIT;
 
-static int tracking(void) { return armed_kind == ALLOC; }
+/* Set by ZAL_FAULT_PLACES with ZAL_FAULT_COUNTS: the places that allocate are noted. */
+static int places_wanted;
+
+static int tracking(void) { return armed_kind == ALLOC || places_wanted; }
 static void lock_tracking(void) {
   while (atomic_flag_test_and_set(&tracking_lock)) {
   }
@@ -189,6 +194,89 @@ static void note_inputs(void) {
   unlock_tracking();
 }
 
+/* The input being read: of the files open for reading, the one last opened
+ * or read; null when none is open. Called with the tracking lock held. */
+static const struct tracked_input* input_being_read(void) {
+  const struct tracked_input* last = NULL;
+  for (int k = 0; k < TRACKED; ++k)
+    if (tracked[k].fd >= 0 && (last == NULL || tracked[k].used > last->used)) last = &tracked[k];
+  return last;
+}
+
+/* ------------------------------------------------- places that allocate */
+
+/* The program's own code: the executable segments of the first object the
+ * loader lists, the program itself. */
+static uintptr_t program_start, program_end;
+
+static int find_program_code(struct dl_phdr_info* info, size_t size, void* data) {
+  (void)size;
+  (void)data;
+  for (int k = 0; k < info->dlpi_phnum; ++k) {
+    const ElfW(Phdr)* segment = &info->dlpi_phdr[k];
+    if (segment->p_type != PT_LOAD || !(segment->p_flags & PF_X)) continue;
+    const uintptr_t start = info->dlpi_addr + segment->p_vaddr;
+    if (program_end == 0 || start < program_start) program_start = start;
+    if (start + segment->p_memsz > program_end) program_end = start + segment->p_memsz;
+  }
+  return 1; /* the program is the first object: no more */
+}
+
+/* The innermost return address on the stack that lies in the program. */
+static _Unwind_Reason_Code find_call_in_program(struct _Unwind_Context* context, void* call) {
+  const uintptr_t at = _Unwind_GetIP(context);
+  if (at < program_start || at >= program_end) return _URC_NO_REASON;
+  *(uintptr_t*)call = at;
+  return _URC_END_OF_STACK;
+}
+
+/* A place: the call in the program and a hash of the name of the input being
+ * read then (0 for none). The first allocation at each place is noted, in a
+ * table of open addressing that is never more than half full. */
+#define PLACE_SLOTS 16384
+struct place {
+  uintptr_t call;
+  uint64_t input;
+  int used;
+};
+static struct place places[PLACE_SLOTS];
+static long first_allocs[PLACE_SLOTS / 2];
+static int place_count;
+
+/* True while the place of an allocation is looked for: allocations made by
+ * the search itself are neither counted nor failed, so that every run counts
+ * the program's allocations alike, whether it looks for places or not. */
+static __thread int finding_place __attribute__((tls_model("initial-exec")));
+
+static uint64_t name_hash(const char* name) {
+  uint64_t hash = 14695981039346656037ull; /* FNV-1a */
+  for (; *name; ++name) hash = (hash ^ (unsigned char)*name) * 1099511628211ull;
+  return hash;
+}
+
+/* Notes the place of allocation `n` when it is the first there. */
+static void note_place(long n) {
+  finding_place = 1;
+  uintptr_t call = 0;
+  _Unwind_Backtrace(find_call_in_program, &call);
+  lock_tracking();
+  const struct tracked_input* input = input_being_read();
+  const uint64_t in = input ? name_hash(input->name) : 0;
+  size_t slot = (size_t)((call ^ in) * 11400714819323198485ull >> 50) % PLACE_SLOTS;
+  while (places[slot].used && (places[slot].call != call || places[slot].input != in)) slot = (slot + 1) % PLACE_SLOTS;
+  if (!places[slot].used) {
+    if (place_count == PLACE_SLOTS / 2) {
+      static const char text[] = "failing_calls: more places that allocate than the table holds\n";
+      (void)!write(2, text, sizeof text - 1);
+      abort();
+    }
+    places[slot] = (struct place){.call = call, .input = in, .used = 1};
+    first_allocs[place_count++] = n;
+  }
+  unlock_tracking();
+  finding_place = 0;
+}
+
 void zal_fault_arm(const char* kind, long at, int error, const char* file) {
   zal_fault_arm_mode(kind, at, error, file, ZAL_FAULT_ONCE);
 }
@@ -234,6 +322,10 @@ __attribute__((constructor)) static void arm_from_environment(void) {
     abort();
   }
   zal_fault_arm_mode(kind ? kind : "", at ? atol(at) : 0, error ? atoi(error) : EIO, getenv("ZAL_FAULT_FILE"), mode);
+  if (getenv("ZAL_FAULT_PLACES") && getenv("ZAL_FAULT_COUNTS")) {
+    dl_iterate_phdr(find_program_code, NULL);
+    places_wanted = 1;
+  }
 }
 
 __attribute__((destructor)) static void write_counts(void) {
@@ -252,6 +344,10 @@ __attribute__((destructor)) static void write_counts(void) {
     size += (size_t)snprintf(text + size, sizeof text - size, "reading %ld %ld %s\n", noted[k].line,
                              noted[k].feeds + 1, noted[k].name);
   next_write(fd, text, size);
+  for (int k = 0; k < place_count; ++k) {
+    const int length = snprintf(text, sizeof text, "first_alloc %ld\n", first_allocs[k]);
+    next_write(fd, text, (size_t)length);
+  }
   next_close(fd);
 }
 
@@ -515,9 +611,14 @@ int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, v
   return next___libc_start_main(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
 }
 
-/* Counts an allocation; true when it is to fail (errno is then ENOMEM). */
+/* Counts an allocation and notes its place when places are wanted; true
+ * when it is to fail (errno is then ENOMEM). The program allocates from one
+ * thread: the count after this one's is its number. */
 static int allocation_fails(void) {
-  if (!in_main || !fails(ALLOC)) return 0;
+  if (!in_main || finding_place) return 0;
+  const int failing = fails(ALLOC);
+  if (places_wanted) note_place(counts[ALLOC]);
+  if (!failing) return 0;
   note_inputs();
   errno = ENOMEM;
   return 1;

@@ -28,6 +28,18 @@
  *                     the line its reader had reached at its last read (1 +
  *                     the line feeds read before it, since the open or a seek
  *                     to the start)
+ *   ZAL_FAULT_PLACES  when set, with ZAL_FAULT_COUNTS, the counts file also
+ *                     gets a line "first_alloc N" for each place that
+ *                     allocates while main runs: N the number of the first
+ *                     allocation made there, as ZAL_FAULT_AT counts them. A
+ *                     place is the call in the program's own code that the
+ *                     allocation comes from (the innermost return address on
+ *                     the stack that lies in the program, so that a string or
+ *                     a stream of the C++ library allocates where the program
+ *                     used it) together with the input being read then (the
+ *                     file open for reading that was last opened or read), so
+ *                     that a test can fail one allocation of each place
+ *                     instead of every allocation in turn
  *
  * Reads, writes and closes of the standard descriptors 0, 1 and 2 are neither
  * counted nor failed: the console stays out of it. A failing close still

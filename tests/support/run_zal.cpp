@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -227,6 +229,14 @@ RunResult spawn(const fs::path& exe, const fs::path& dir, const fs::path& in, co
     if (spec.gid >= 0 && ::setgid(static_cast<gid_t>(spec.gid)) != 0) ::_exit(127);
     if (spec.uid >= 0 && ::setuid(static_cast<uid_t>(spec.uid)) != 0) ::_exit(127);
     if (spec.permission_checks && !give_up_permission_override()) ::_exit(127);
+    // Every signal at its default action and none blocked, whatever the test
+    // command was started with (in the background of a script, or under
+    // nohup, SIGINT, SIGQUIT or SIGHUP come ignored); then those of the run
+    // ignored.
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int signal : spec.ignored_signals) std::signal(signal, SIG_IGN);
     const rlimit no_core{0, 0};  // a run ended by SIGQUIT or SIGXFSZ leaves no core file
     ::setrlimit(RLIMIT_CORE, &no_core);
@@ -281,6 +291,19 @@ RunResult spawn(const fs::path& exe, const fs::path& dir, const fs::path& in, co
 
 }  // namespace
 
+void side_by_side(std::size_t count, const std::function<void(std::size_t)>& job) {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  const int processors = ::sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next++) < count;) job(k);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < std::max(processors, 1); ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+}
+
 bool small_disks_available() {
   static const bool available = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -332,7 +355,9 @@ RunResult run_zal(const RunSpec& spec) {
   }
   write_file(root / "stdin", spec.input);
 
+  if (spec.folder_mode >= 0) fs::permissions(dir, static_cast<fs::perms>(spec.folder_mode));
   RunResult r = spawn(executable_for(spec, root), dir, root / "stdin", root / "stdout", root / "stderr", spec);
+  if (spec.folder_mode >= 0) fs::permissions(dir, fs::perms::owner_all);
   if (spec.stdout_file.empty()) r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
   for (const auto& e : fs::recursive_directory_iterator(dir)) {

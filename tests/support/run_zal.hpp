@@ -56,6 +56,10 @@ struct RunSpec {
   // without the capabilities that pass over them, so that a folder of mode
   // 0555 takes no new file (see permission_checks_available()).
   bool permission_checks = false;
+  // The mode the run's folder has while the run goes (0300: its user may
+  // write in it but not list it); when the run ends, the folder is opened to
+  // its owner (mode 0700), so that its files can be read back. -1 to leave it.
+  int folder_mode = -1;
 };
 
 struct RunResult {
@@ -75,6 +79,11 @@ struct RunResult {
 
 // Fixture files, files, symbolic and hard links replace files of their names.
 RunResult run_zal(const RunSpec& spec);
+
+// Calls `job(k)` for every k below `count`, as many at a time as there are
+// processors this process may run on (its CPU affinity; at least one), so
+// that runs side by side never outnumber them.
+void side_by_side(std::size_t count, const std::function<void(std::size_t)>& job);
 
 // True when a run may have a small disk of its own (RunSpec::disk_bytes):
 // as root, in a mount namespace of this test process.

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +20,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "support/run_zal.hpp"
@@ -64,6 +62,7 @@ struct Basin {
   std::map<std::string, std::string> earlier{};   // earlier outputs, as given to the run
   std::map<std::string, std::string> complete{};  // the clean run's outputs, dates masked
   std::map<std::string, long> calls{};            // calls of each kind in a clean run
+  std::vector<long> first_allocs{};               // the first allocation at each place that allocates
 
   RunSpec spec(std::map<std::string, std::string> env = {}) const {
     RunSpec s{.fixture = fixture, .files = earlier, .env = std::move(env)};
@@ -76,7 +75,7 @@ struct Basin {
 // differ from them from their first line on and are longer (so that new bytes
 // over the start of an earlier file, or an earlier file's tail left after the
 // new bytes, show), and runs once more among those, counting the calls of
-// every kind.
+// every kind and noting the places that allocate.
 Basin prepare(const std::string& name, const std::string& fixture) {
   Basin s{.name = name, .fixture = fixture};
   for (const auto& e : std::filesystem::directory_iterator(fixture))
@@ -88,13 +87,18 @@ Basin prepare(const std::string& name, const std::string& fixture) {
   EXPECT_EQ(s.earlier.count(kLinked), 1u) << name;
 
   const std::string counts = testing::TempDir() + "zal_fault_counts_" + std::to_string(::getpid()) + "_" + name;
-  const RunResult clean = run_zal(s.spec(failing({{"ZAL_FAULT_COUNTS", counts}})));
+  const RunResult clean = run_zal(s.spec(failing({{"ZAL_FAULT_COUNTS", counts}, {"ZAL_FAULT_PLACES", "1"}})));
   EXPECT_EQ(clean.status, 0) << name << ": " << clean.err;
   for (const auto& [file, text] : s.earlier) s.complete[file] = mask_dates(clean.files.at(file));
   EXPECT_EQ(clean.files.at(kSecondName), clean.files.at(kLinked)) << name << ": both names see the new file";
   std::ifstream in(counts);
   std::string kind;
-  for (long n; in >> kind >> n;) s.calls[kind] = n;
+  for (long n; in >> kind >> n;) {
+    if (kind == "first_alloc")
+      s.first_allocs.push_back(n);
+    else
+      s.calls[kind] = n;
+  }
   std::filesystem::remove(counts);
   EXPECT_GT(s.calls["open_write"], 0) << name << ": the failing-calls library saw no call; was it loaded?";
   return s;
@@ -139,18 +143,6 @@ bool names_a_file(const Basin& s, const std::string& err) {
   for (const std::string& name : names)
     if (err.find(name) != std::string::npos) return true;
   return false;
-}
-
-// Calls `job(k)` for every k below `count`, four at a time.
-template <class Job>
-void on_four_threads(std::size_t count, const Job& job) {
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next++) < count;) job(k);
-  };
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
-  for (std::thread& t : threads) t.join();
 }
 
 TEST(FaultInjection, AFailedReadOfAnInputStopsNamingTheFileAndTheLine) {
@@ -210,7 +202,7 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
     for (const Kind& k : kinds)
       for (long at = 1; at <= s.calls.at(k.kind); ++at) jobs.push_back({&s, &k, at, {}});
 
-  on_four_threads(jobs.size(), [&](std::size_t j) {
+  testing_zal::side_by_side(jobs.size(), [&](std::size_t j) {
     Job& job = jobs[j];
     const Basin& s = *job.basin;
     const RunResult r = run_zal(s.spec(failing({{"ZAL_FAULT_KIND", job.kind->kind},
@@ -319,7 +311,7 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
   for (std::size_t limit = std::max(first_started, completed - 1024 * kKiB); limit < completed; limit += 8 * kKiB)
     fine.push_back(limit);
   std::vector<RunResult> fine_runs(fine.size());
-  on_four_threads(fine.size(), [&](std::size_t k) { fine_runs[k] = limited_to(fine[k]); });
+  testing_zal::side_by_side(fine.size(), [&](std::size_t k) { fine_runs[k] = limited_to(fine[k]); });
   for (std::size_t k = 0; k < fine.size(); ++k) check(named(fine[k]), fine_runs[k]);
 
   bool stopped_late = false;
@@ -340,18 +332,22 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
 }
 
 // Runs with the Nth allocation of the run failing (the failing-calls
-// library's "alloc"), for every allocation a clean run makes: once, so that
-// the run stops saying where it was, and from then on, so that memory runs
-// out again while the run ends. Every run stops with exit status 1, never by
-// a signal, saying on standard error that memory ran out and, when it still
-// has the memory to say it, naming the input file being read and the line
-// its reader works on (as the library saw the opens and reads). No
-// temporary or kept copy is left, and every output, the one written in place
-// under its two hard links too, holds its earlier file or its complete new
-// one. A failed allocation that the system answers without the memory (the
-// C library's time zone, the C++ runtime's reserve for exceptions) lets the
-// run end normally as a clean run does, complete and with nothing said.
-TEST(FaultInjection, EveryAllocationFailedInTurnStopsTheRunCleanly) {
+// library's "alloc"), for the first allocation at each place that allocates
+// in a clean run (a call in zal's code, with the input being read then):
+// once, so that the run stops saying where it was, and from then on, so that
+// memory runs out again while the run ends. The later allocations at a place
+// are the same code failing while the same input is read (a loop's next
+// rounds), so failing each of the thousands in turn would mostly repeat these
+// runs. Every run stops with exit status 1, never by a signal, saying on
+// standard error that memory ran out and, when it still has the memory to
+// say it, naming the input file being read and the line its reader works on
+// (as the library saw the opens and reads). No temporary or kept copy is
+// left, and every output, the one written in place under its two hard links
+// too, holds its earlier file or its complete new one. A failed allocation
+// that the system answers without the memory (the C library's time zone, the
+// C++ runtime's reserve for exceptions) lets the run end normally as a clean
+// run does, complete and with nothing said.
+TEST(FaultInjection, EachPlaceThatAllocatesFailedInTurnStopsTheRunCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's operator new allocates out of the failing-calls library's sight";
 #endif
@@ -359,6 +355,7 @@ TEST(FaultInjection, EveryAllocationFailedInTurnStopsTheRunCleanly) {
   // read), the answers read first, and new_shd.r2c with a second name.
   const Basin s = prepare("nca_dem", kNcaDem);
   ASSERT_GT(s.calls.at("alloc"), 0) << "the failing-calls library saw no allocation while main ran";
+  ASSERT_FALSE(s.first_allocs.empty()) << "the failing-calls library noted no place that allocates";
   const std::string kCounts = "zal_fault_counts";  // in the run's folder
   struct Job {
     bool once;  // else from then on
@@ -367,9 +364,9 @@ TEST(FaultInjection, EveryAllocationFailedInTurnStopsTheRunCleanly) {
   };
   std::vector<Job> jobs;
   for (const bool once : {true, false})
-    for (long at = 1; at <= s.calls.at("alloc"); ++at) jobs.push_back({once, at, {}});
+    for (const long at : s.first_allocs) jobs.push_back({once, at, {}});
 
-  on_four_threads(jobs.size(), [&](std::size_t j) {
+  testing_zal::side_by_side(jobs.size(), [&](std::size_t j) {
     Job& job = jobs[j];
     RunSpec spec = s.spec(failing({{"ZAL_FAULT_KIND", "alloc"},
                                    {"ZAL_FAULT_AT", std::to_string(job.at)},

@@ -5,8 +5,6 @@
 // not list), a file at a temporary's name may be another run's and is never
 // removed: the run stops before its first output, naming it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -26,7 +24,6 @@ using testing_zal::RunResult;
 using testing_zal::RunSpec;
 
 const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
-constexpr int kNobody = 65534;  // a user with no rights of its own
 
 TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
   const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds});
@@ -71,33 +68,15 @@ TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
 }
 
 // A working folder that its user may write in but not list: the run cannot
-// open it for reading, so it cannot lock it. Root passes every permission
-// check, so the run goes as another user, the folder's owner.
-class UnlistableFolder {
- public:
-  UnlistableFolder() {
-    fs::copy(kDemo, dir_.path());
-    // Readable by the run's user; made by this process, which may be root.
-    for (const auto& e : fs::directory_iterator(dir_.path())) fs::permissions(e.path(), fs::perms(0644));
-  }
-  void put(const std::string& name, const std::string& text) { testing_zal::write_text(path() + "/" + name, text); }
-  // Hands the folder to the run's user, who may then write but not list it.
-  void close_it() {
-    EXPECT_EQ(::chown(path().c_str(), kNobody, kNobody), 0);
-    EXPECT_EQ(::chmod(path().c_str(), 0300), 0);
-  }
-  std::string path() const { return dir_.path().string(); }
-  RunSpec spec(RunSpec s) const {
-    s.folder = path();
-    s.uid = kNobody;
-    s.gid = kNobody;
-    s.time_limit_seconds = kHangSeconds;
-    return s;
-  }
-
- private:
-  testing_zal::InTempDir dir_;
-};
+// open it for reading, so it cannot lock it. The run goes as this process's
+// user, with file permissions holding for it even as root.
+RunSpec unlistable(const testing_zal::StagedFolder& folder, RunSpec s) {
+  s.folder = folder.path();
+  s.folder_mode = 0300;
+  s.permission_checks = true;
+  s.time_limit_seconds = kHangSeconds;
+  return s;
+}
 
 std::string in_the_way(const std::string& output, const std::string& folder) {
   return output + ".zal-tmp is in the way of " + output +
@@ -106,18 +85,17 @@ std::string in_the_way(const std::string& output, const std::string& folder) {
 }
 
 TEST(FolderLocks, AFileAtATemporarysNameInAFolderThatCannotBeLockedIsNeverRemoved) {
-  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  if (!testing_zal::permission_checks_available()) GTEST_SKIP() << "file permissions cannot be made to hold";
 
   // A leftover at the temporary name of the first output, of one written
   // late in the run, and of the last: the run stops before its first output
   // and the folder stays as it was.
   for (const std::string output : {"new_format.shd", "new_shd.r2c", "1D_reach_locations.xyz"}) {
     SCOPED_TRACE(output);
-    UnlistableFolder folder;
-    folder.put(output + ".zal-tmp", "left by an earlier run, or being written by another\n");
-    folder.close_it();
+    const testing_zal::StagedFolder folder(
+        kDemo, {{output + ".zal-tmp", "left by an earlier run, or being written by another\n"}});
     const auto before = folder_state(folder.path());
-    const auto r = run_zal(folder.spec({.input = std::string(20, '\n')}));
+    const auto r = run_zal(unlistable(folder, {.input = std::string(20, '\n')}));
     const std::string stop = in_the_way(output, folder.path());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out, stop + "\n");
@@ -127,23 +105,31 @@ TEST(FolderLocks, AFileAtATemporarysNameInAFolderThatCannotBeLockedIsNeverRemove
 }
 
 TEST(FolderLocks, AnotherRunsTemporaryInAFolderThatCannotBeLockedStaysItsOwn) {
-  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  if (!testing_zal::permission_checks_available()) GTEST_SKIP() << "file permissions cannot be made to hold";
   const auto good = run_zal({.fixture = kDemo, .time_limit_seconds = kHangSeconds});
   ASSERT_EQ(good.status, 0) << good.err;
 
   // The first run waits at a pause with its listings open under their
   // temporary names; a second run in the folder stops at once, naming one.
-  UnlistableFolder folder;
-  folder.close_it();
+  // While the first run waits, the folder is opened to this process for a
+  // moment to take its state.
+  const testing_zal::StagedFolder folder(kDemo, {});
+  const auto listed_state = [&] {
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    const auto state = folder_state(folder.path());
+    fs::permissions(folder.path(), fs::perms(0300));
+    return state;
+  };
   RunResult second;
-  const auto first = run_zal(folder.spec({.input = "\n\n",
-                                          .signal_when = "Is this correct?",
-                                          .when_shown = [&](const std::string&) {
-                                            const auto before = folder_state(folder.path());
-                                            ASSERT_TRUE(before.count("new_format.shd.zal-tmp"));
-                                            second = run_zal(folder.spec({.input = std::string(20, '\n')}));
-                                            EXPECT_TRUE(folder_state(folder.path()) == before) << "the folder changed";
-                                          }}));
+  const auto first = run_zal(unlistable(folder, {.input = "\n\n",
+                                                 .signal_when = "Is this correct?",
+                                                 .when_shown = [&](const std::string&) {
+                                                   const auto before = listed_state();
+                                                   ASSERT_TRUE(before.count("new_format.shd.zal-tmp"));
+                                                   second = run_zal(
+                                                       unlistable(folder, {.input = std::string(20, '\n')}));
+                                                   EXPECT_TRUE(listed_state() == before) << "the folder changed";
+                                                 }}));
   const std::string stop = in_the_way("new_format.shd", folder.path());
   EXPECT_EQ(second.status, 1) << second.out;
   EXPECT_EQ(second.out, stop + "\n");

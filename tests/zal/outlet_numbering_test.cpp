@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/run_zal.hpp"
@@ -391,13 +389,7 @@ TEST(OutletNumbering, GeneratedBasinsWithSeveralOutletsAndInletsDrainOnInRankOrd
   for (int k = 0; k < kRuns; ++k) basins.push_back(random_basin(rng));
 
   std::vector<RunResult> results(basins.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
-    workers.emplace_back([&] {
-      for (std::size_t k; (k = next++) < basins.size();) results[k] = basins[k].run();
-    });
-  for (auto& w : workers) w.join();
+  testing_zal::side_by_side(basins.size(), [&](std::size_t k) { results[k] = basins[k].run(); });
 
   int checked = 0, reordered = 0;
   for (std::size_t k = 0; k < basins.size(); ++k) {
