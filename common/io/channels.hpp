@@ -101,7 +101,10 @@ class Channels {
   // file, on standard error at once (tell_unopened).
   int open_error() const { return open_error_; }
   std::string unopened(std::string text) const;
-  void tell_unopened(std::string text) const;
+  void tell_unopened(std::string text) const { tell(unopened(std::move(text))); }
+  // Writes `text` as a line on standard error at once: what the run says of
+  // a file it goes on without.
+  void tell(std::string_view text) const;
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
 
@@ -114,7 +117,8 @@ class Channels {
   // emptied. What is left at the end goes with write_raw.
   void write_when_full(int channel, std::string& text);
 
-  // Opens `name` for reading on `channel`. False when it cannot be opened.
+  // Opens `name` for reading on `channel`. False when it cannot be opened:
+  // open_error() then gives the system's error, for recio::open_failure.
   // Stops the run when `name` is a file an output of this run is writing or
   // has written.
   bool open_read(int channel, const std::string& name);
@@ -188,7 +192,7 @@ class Channels {
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
   std::vector<std::pair<FileId, std::string>> outputs_done_;  // every output closed in place, by file
   std::ostream* notices_;
-  int open_error_ = 0;  // of the last open_write that failed
+  int open_error_ = 0;  // of the last open_write or open_read that failed
 };
 
 }  // namespace recio
