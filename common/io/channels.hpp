@@ -94,8 +94,9 @@ class Channels {
   // run when another run holds the folder, or when a file stands at the
   // temporary's name in a folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
-  // After open_write returned false: the system's error of the open that
-  // failed, and `text` followed by its reason (with_system_reason). Every
+  // After open_write (or open_read) returned false: the system's error of the
+  // open that failed, and `text` followed by its reason (with_system_reason;
+  // for an input, recio::open_failure with open_error()). Every
   // output that cannot be opened gives that reason: on standard error before
   // the stop text (stop_because), or, where the run goes on without the
   // file, on standard error at once (tell_unopened).
