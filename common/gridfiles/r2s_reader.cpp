@@ -169,7 +169,7 @@ void read_r2s_beta(Store& s, recio::Console& con, recio::Channels& ch, int unit,
   if (!ch.open_read(unit, name)) {
     con.say("Error opening " + name);
     con.say();
-    recio::stop_because(recio::open_failure(name, name + " could not be opened for reading"),
+    recio::stop_because(recio::open_failure(name, name + " could not be opened for reading", ch.open_error()),
                         "Program aborted in read_r2s @ 24");
   }
   con.say(FreeLine() << "opened unit =" << static_cast<std::int32_t>(unit) << " filename =" << name);

@@ -321,7 +321,7 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
 
 std::string Channels::unopened(std::string text) const { return with_system_reason(std::move(text), open_error_); }
 
-void Channels::tell_unopened(std::string text) const { *notices_ << unopened(std::move(text)) << '\n' << std::flush; }
+void Channels::tell(std::string_view text) const { *notices_ << text << '\n' << std::flush; }
 
 bool Channels::is_open(int channel) const { return files_.count(channel) != 0; }
 
@@ -449,7 +449,10 @@ void Channels::refuse_written(const std::string& name) const {
 bool Channels::open_read(int channel, const std::string& name) {
   refuse_written(name);
   std::optional<LineSource> src = LineSource::open(name);
-  if (!src) return false;
+  if (!src) {
+    open_error_ = errno;
+    return false;
+  }
   inputs_[channel] = std::make_unique<Input>(std::move(*src));
   note_input(name);
   return true;

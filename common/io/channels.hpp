@@ -104,14 +104,18 @@ class Channels {
   // run holds the folder, or when a file stands at the temporary's name in a
   // folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
-  // After open_write returned false: the system's error of the open that
-  // failed, and `text` followed by its reason (with_system_reason). Every
+  // After open_write (or open_read) returned false: the system's error of the
+  // open that failed, and `text` followed by its reason (with_system_reason;
+  // for an input, recio::open_failure with open_error()). Every
   // output that cannot be opened gives that reason: on standard error before
   // the stop text (stop_because), or, where the run goes on without the
   // file, on standard error at once (tell_unopened).
   int open_error() const { return open_error_; }
   std::string unopened(std::string text) const;
-  void tell_unopened(std::string text) const;
+  void tell_unopened(std::string text) const { tell(unopened(std::move(text))); }
+  // Writes `text` as a line on standard error at once: what the run says of
+  // a file it goes on without.
+  void tell(std::string_view text) const;
   bool is_open(int channel) const;
   const std::string& name(int channel) const;
 
@@ -124,7 +128,8 @@ class Channels {
   // emptied. What is left at the end goes with write_raw.
   void write_when_full(int channel, std::string& text);
 
-  // Opens `name` for reading on `channel`. False when it cannot be opened.
+  // Opens `name` for reading on `channel`. False when it cannot be opened:
+  // open_error() then gives the system's error, for recio::open_failure.
   // Stops the run when `name` is a file an output of this run is writing or
   // has written.
   bool open_read(int channel, const std::string& name);
@@ -205,7 +210,7 @@ class Channels {
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
   std::vector<std::pair<FileId, std::string>> outputs_done_;  // every output closed in place, by file
   std::ostream* notices_;
-  int open_error_ = 0;  // of the last open_write that failed
+  int open_error_ = 0;  // of the last open_write or open_read that failed
 };
 
 }  // namespace recio

@@ -43,6 +43,8 @@ ReadResult Console::ask(std::string_view what, std::span<const Target> targets) 
   flush();
   const ReadResult r = reader_.read(targets);
   if (r.status == Status::end) no_answer(what);
+  if (r.fault == Fault::unclosed_quote)
+    stop("standard input line " + std::to_string(r.line) + ": " + unclosed_quote(what));
   if (!r) {
     std::string text = "invalid answer for " + std::string(what) + " on standard input line " +
                        std::to_string(r.line) + ": " + std::string(r.reason());

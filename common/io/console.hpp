@@ -37,9 +37,10 @@ class Console {
   void prompt(std::string_view text);
 
   // Reads the answer to the question `what` in free format into `targets`.
-  // End of input, or an answer that does not convert, stops the run with a
-  // message naming the question: asking again would shift every later
-  // scripted answer by one. Gives the read's result (its line, a slash).
+  // End of input, or an answer that does not convert (a quote not closed on
+  // its line among them), stops the run with a message naming the question
+  // and the line: asking again would shift every later scripted answer by
+  // one. Gives the read's result (its line, a slash).
   ReadResult ask(std::string_view what, std::span<const Target> targets);
 
   void flush();

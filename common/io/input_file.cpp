@@ -148,11 +148,19 @@ void InputFile::stop_failed(std::size_t line, int error) const {
   stop(with_system_reason("error reading file " + shown_text(name_) + ", line " + std::to_string(line), error));
 }
 
-std::string open_failure(const std::string& name, std::string otherwise) {
+bool no_such_file(const std::string& name) {
   struct stat st{};
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return "cannot read " + shown_text(name) + ": it is not a regular file";
-  return otherwise;
+  return ::stat(name.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+bool not_regular_file(const std::string& name) {
+  struct stat st{};
+  return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string open_failure(const std::string& name, std::string otherwise, int error) {
+  if (not_regular_file(name)) return "cannot read " + shown_text(name) + ": it is not a regular file";
+  return error != 0 ? with_system_reason(std::move(otherwise), error) : otherwise;
 }
 
 }  // namespace recio

@@ -63,9 +63,19 @@ class InputFile {
 // is open.
 std::string file_being_read();
 
+// True when there is no file at `name`: the system finds no such file, or a
+// folder on its way is no folder. A name that cannot be looked up for another
+// reason (a folder on its way that may not be entered, a name too long, links
+// in a loop) is not taken as missing: its open fails and says why.
+bool no_such_file(const std::string& name);
+// True when something stands at `name` that is not a regular file (a folder,
+// a FIFO, a device, a socket).
+bool not_regular_file(const std::string& name);
+
 // The reason to give when the input `name` could not be opened: "cannot read
-// NAME: it is not a regular file" when the name leads to something else (a
-// folder, a FIFO, a device, a socket); `otherwise` when it does not.
-std::string open_failure(const std::string& name, std::string otherwise);
+// NAME: it is not a regular file" when the name leads to something else;
+// otherwise `otherwise`, followed by the system's reason for `error`, the
+// error of the open that failed ("...: Permission denied"), when one is given.
+std::string open_failure(const std::string& name, std::string otherwise, int error = 0);
 
 }  // namespace recio

@@ -220,6 +220,7 @@ enum class Fault : std::uint8_t {
   not_finite,        // inf, infinity or nan
   bad_repeat,        // repeat count of zero (or absurdly large)
   bad_text,          // a quoted text followed by more characters
+  unclosed_quote,    // a quoted text whose line ends before its closing quote
 };
 
 struct ReadResult {
@@ -228,12 +229,16 @@ struct ReadResult {
   int item = 0;           // 1-based target where the read stopped (0 when ok; after a slash,
                           // the first target the slash left without a value)
   std::size_t line = 0;   // line number where it stopped (0: a line given by the caller)
-  std::string token;      // the offending word on error
+  std::string token;      // the offending word on error (for an unclosed quote: from the quote to the line's end)
   bool slash = false;     // a slash ended the values
   explicit operator bool() const { return status == Status::ok; }
   // What was wrong, for messages: "expected a number", "end of input", ...
   std::string_view reason() const;
 };
+
+// "the quote that opens WHAT is not closed": an unclosed quote's reason where
+// the caller knows what the value is ("the map file name").
+std::string unclosed_quote(std::string_view what);
 
 // Lines of text: LF or CR LF (the CR is dropped), the last line may lack the
 // line feed. Over a std::istream (the console) a line is read only when it is
@@ -247,11 +252,13 @@ inline constexpr std::size_t kLongestLine = std::size_t{256} << 20;
 class LineSource {
  public:
   explicit LineSource(std::istream& in);
-  // Throws std::runtime_error naming the file when it cannot be opened (it
-  // is absent or no regular file). A line of more than `longest_line` bytes
-  // stops the run, naming the file and the line.
+  // Throws std::system_error naming the file, with the system's error, when
+  // it cannot be opened (it is absent, may not be read, or is no regular
+  // file). A line of more than `longest_line` bytes stops the run, naming the
+  // file and the line.
   explicit LineSource(const std::filesystem::path& file, std::size_t longest_line = kLongestLine);
-  // An empty optional when the file cannot be opened.
+  // An empty optional when the file cannot be opened; errno then says why
+  // (see InputFile::open).
   static std::optional<LineSource> open(const std::filesystem::path& file, std::size_t longest_line = kLongestLine);
   // Lines of a text held in memory.
   static LineSource from_text(std::string text);
@@ -296,8 +303,11 @@ class LineSource {
 // Free-format reading from a LineSource: one call = one READ statement. Values
 // are separated by blanks, tabs, commas or line ends; records continue over
 // lines; ",," is a null (the target keeps its value); a slash ends the values;
-// "3*7" and "2*" are repeat counts. Every read starts on a new line: the rest
-// of the last line used is skipped, also after a failed read.
+// "3*7" and "2*" are repeat counts. A quoted text closes on the line where it
+// opens: one whose line ends first fails the read (Fault::unclosed_quote, on
+// that line), so that it never takes in the lines after it. Every read starts
+// on a new line: the rest of the last line used is skipped, also after a
+// failed read.
 class ListReader {
  public:
   explicit ListReader(LineSource& source) : src_(&source) {}

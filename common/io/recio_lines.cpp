@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
-#include <stdexcept>
+#include <system_error>
 
 #include "io/recio.hpp"
 #include "io/shown_text.hpp"
@@ -36,7 +36,10 @@ LineSource::LineSource(std::istream& in) : in_(&in) {}
 
 LineSource::LineSource(const std::filesystem::path& file, std::size_t longest_line)
     : name_(file.string()), file_(InputFile::open(name_)), longest_(longest_line) {
-  if (!file_) throw std::runtime_error("cannot open " + name_);
+  if (!file_) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), "cannot open " + name_);
+  }
   // A small file gets a buffer of its own size (the buffer is zeroed when
   // made), at least room for a byte-order mark to be seen; a file that turns
   // out longer grows it as a long line does.
@@ -49,7 +52,8 @@ LineSource::LineSource(const std::filesystem::path& file, std::size_t longest_li
 std::optional<LineSource> LineSource::open(const std::filesystem::path& file, std::size_t longest_line) {
   try {
     return LineSource(file, longest_line);
-  } catch (const std::runtime_error&) {
+  } catch (const std::system_error& e) {
+    errno = e.code().value();  // for the caller, to say why
     return std::nullopt;
   }
 }

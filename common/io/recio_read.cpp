@@ -374,9 +374,8 @@ class ListScan {
       std::string_view value;
       bool quoted = false;
       if (sink.text(i) && (line_[pos_] == '\'' || line_[pos_] == '"')) {
-        const Status st = quoted_text();
-        if (st == Status::end) return failure(Status::end, Fault::none, i, line_no());
-        if (st == Status::error) return failure(Status::error, Fault::bad_text, i, line_no(), bad_);
+        const Fault f = quoted_text();
+        if (f != Fault::none) return failure(Status::error, f, i, line_no(), bad_);
         value = scratch_;
         quoted = true;
       } else {
@@ -429,16 +428,17 @@ class ListScan {
     return line_.substr(p, e - p);
   }
 
-  // A quoted text into scratch_; a doubled quote is one quote, and a line end
-  // inside the quotes adds nothing (the text goes on on the next line). The
-  // closing quote must be followed by a separator.
-  Status quoted_text() {
+  // A quoted text into scratch_; a doubled quote is one quote. The closing
+  // quote must come on the same line, followed by a separator. On a fault,
+  // bad_ holds the text from the opening quote.
+  Fault quoted_text() {
+    const std::size_t open = pos_;
     const char q = line_[pos_++];
     scratch_.clear();
     for (;;) {
       if (pos_ == line_.size()) {
-        if (!fetch()) return Status::end;
-        continue;
+        bad_.assign(line_.substr(open));
+        return Fault::unclosed_quote;
       }
       const char c = line_[pos_++];
       if (c == q) {
@@ -456,9 +456,9 @@ class ListScan {
       bad_ += scratch_;
       bad_ += q;
       bad_ += word_at(pos_);
-      return Status::error;
+      return Fault::bad_text;
     }
-    return Status::ok;
+    return Fault::none;
   }
 
   LineSource* src_;
@@ -641,10 +641,16 @@ std::string_view ReadResult::reason() const {
       return "bad repeat count";
     case Fault::bad_text:
       return "badly quoted text";
+    case Fault::unclosed_quote:
+      return "the quote is not closed";
     case Fault::none:
       break;
   }
   return "unreadable value";
+}
+
+std::string unclosed_quote(std::string_view what) {
+  return "the quote that opens " + std::string(what) + " is not closed";
 }
 
 ReadResult ListReader::read(std::span<const Target> targets) {

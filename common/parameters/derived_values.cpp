@@ -1,12 +1,14 @@
 #include "parameters/derived_values.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "io/input_file.hpp"
 #include "io/recio.hpp"
 #include "io/shown_text.hpp"
 #include "io/stop.hpp"
@@ -98,6 +100,9 @@ void ddsflg_override(Store& s, recio::Console& con, recio::Channels& ch) {
   if (src) {
     recio::ListReader reader(*src);
     r = reader.read({&value});
+  } else {
+    const int error = errno;
+    ch.tell(recio::open_failure(name, std::string(name) + " could not be opened for reading", error));
   }
   if (!src || !r) {
     con.say(std::string(name) + ": no whole number could be read from it; ddsflg stays " +

@@ -45,7 +45,11 @@ void PositionalFile::text(std::string_view what) {
 
 ReadResult PositionalFile::keyword() {
   const Target t[] = {recio::Text{&junk_, 60}};
-  return reader_.read(t);
+  const ReadResult r = reader_.read(t);
+  if (r.fault == recio::Fault::unclosed_quote)
+    recio::stop("parameter file " + recio::shown_text(name_) + " line " + std::to_string(r.line) + ": " +
+                recio::unclosed_quote("the keyword") + ". Program aborted in read_par");
+  return r;
 }
 
 void PositionalFile::values(std::string_view what, std::span<const Target> targets) {

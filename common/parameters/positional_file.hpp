@@ -38,6 +38,7 @@ class PositionalFile {
   void skip(std::string_view what);
   void text(std::string_view what);
   // One word into `junk`; not remembered as a failure (the caller tests it).
+  // A quote that its line does not close stops the run.
   recio::ReadResult keyword();
 
   // Value records: the keyword word into `junk`, then the values.

@@ -3,9 +3,9 @@
 // then the work on the values read.
 #include "parameters/positional_reader.hpp"
 
-#include <filesystem>
 #include <string>
 
+#include "io/input_file.hpp"
 #include "io/shown_text.hpp"
 #include "io/stop.hpp"
 #include "parameters/positional_checks.hpp"
@@ -42,8 +42,7 @@ void open_file(recio::Console& con, recio::Channels& ch, int iunit, const std::s
   // A file still being written on a channel is complete on disk only once
   // that channel is closed.
   ch.close_writer_of(name);
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
+  if (recio::no_such_file(name)) {
     con.say(name);
     con.say("not found in read_par @ 245");
     con.pause("program will abort with enter");
@@ -54,7 +53,8 @@ void open_file(recio::Console& con, recio::Channels& ch, int iunit, const std::s
     con.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(iunit));
     con.say();
     recio::stop_because(
-        recio::open_failure(name, "parameter file " + recio::shown_text(name) + " could not be opened for reading"),
+        recio::open_failure(name, "parameter file " + recio::shown_text(name) + " could not be opened for reading",
+                            ch.open_error()),
         " Program aborted in read_par_10 @ ~104");
   }
 }

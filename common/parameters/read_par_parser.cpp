@@ -3,10 +3,11 @@
 // order, then the tests and derived values.
 #include "parameters/read_par_parser.hpp"
 
-#include <filesystem>
+#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "io/input_file.hpp"
 #include "io/shown_text.hpp"
 #include "io/stop.hpp"
 #include "parameters/par_file.hpp"
@@ -34,8 +35,7 @@ void set_defaults(Store& s) {
 
 recio::LineSource open_file(par::ParFile& f, const FileName& fln, int unit_no) {
   const std::string_view first40 = fln.view().substr(0, 40);
-  std::error_code ec;
-  if (!std::filesystem::exists(f.name, ec)) {
+  if (recio::no_such_file(f.name)) {
     f.con.say();
     f.say("Fatal error");
     f.say("Attempting to open the par file");
@@ -48,11 +48,13 @@ recio::LineSource open_file(par::ParFile& f, const FileName& fln, int unit_no) {
   }
   std::optional<recio::LineSource> src = recio::LineSource::open(f.name);
   if (!src) {
+    const int error = errno;
     f.say(" Error opening" + std::string(first40));
     f.say(FreeLine() << "on unit=" << static_cast<std::int32_t>(unit_no));
     f.con.say();
     recio::stop_because(
-        recio::open_failure(f.name, "parameter file " + recio::shown_text(f.name) + " could not be opened for reading"),
+        recio::open_failure(f.name, "parameter file " + recio::shown_text(f.name) + " could not be opened for reading",
+                            error),
         " Program aborted in read_par_parser @ 289");
   }
   return std::move(*src);

@@ -1,9 +1,9 @@
 #include "parameters/snow_curves.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
+#include "io/input_file.hpp"
 #include "io/recio.hpp"
 #include "io/shown_text.hpp"
 #include "io/stop.hpp"
@@ -112,8 +112,7 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
 
   if (s.fln.size() <= 13) recio::stop("rdsdc: the file-name table has no slot 13. Program aborted in rdsdc");
   const std::string name = s.fln_at(13).str();
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) {
+  if (recio::no_such_file(name)) {
     con.say();
     con.say("The sdc file is not found");
     con.say(FreeLine() << "Looking for filename:" << name);
@@ -128,7 +127,8 @@ void rdsdc(Store& s, recio::Console& con, recio::Channels& ch) {
     con.say("file in use by another application");
     con.say("or target directory does not exist");
     recio::stop_because(recio::open_failure(name, "snow depletion curve file " + recio::shown_text(name) +
-                                                      " could not be opened for reading"),
+                                                      " could not be opened for reading",
+                                            ch.open_error()),
                         "Program aborted in rdsdc @ 40");
   }
   recio::LineSource& src = ch.source(kSdcChannel);

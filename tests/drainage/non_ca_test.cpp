@@ -155,6 +155,8 @@ TEST(NonCa, BadRastersStopNamingTheFileAndLine) {
       {with(":xDelta 50.0", ":xDelta 0"), "nca.r2s, line 22: the x cell size must be above 0; found 0", ""},
       {with(":yDelta 100.0", ":yDelta -100"), "nca.r2s, line 23: the y cell size must be above 0; found -100", ""},
       {with(":endheader\n", "#\n"), "nca.r2s ends after line 27 without the line :EndHeader that starts its values", ""},
+      // A line passed over on the way to :EndHeader still closes its quote.
+      {"'a title\n" + raster(utm).substr(2), "nca.r2s, line 1: the quote is not closed, found \"'a title\"", ""},
       {with("7 -9999 1 1", "7 -9999 1.0 1"),
        "nca.r2s, line 27: expected a whole number, found \"1.0\" (row 2 of 2, 4 values a row)", ""},
       {with("7 -9999 1 1\n", "7 -9999\n"),

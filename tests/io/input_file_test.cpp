@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +107,39 @@ TEST(InputFile, ANameThatLeadsToNoRegularFileIsRefused) {
   }
   EXPECT_EQ(recio::open_failure("absent", "absent"), "absent");
   EXPECT_FALSE(recio::LineSource::open(fs::path("folder")));
+}
+
+// Only a name that leads to nothing is a missing file; any other name that
+// cannot be opened gives the system's reason, which a failed open leaves in
+// errno.
+TEST(InputFile, ANameThatCannotBeOpenedIsMissingOnlyWhenNothingIsThere) {
+  testing_zal::InTempDir dir;
+  fs::create_directory("folder");
+  write_text("plain.txt", "x\n");
+  fs::create_symlink("loop", "loop");
+  const std::string too_long(NAME_MAX + 1, 'n');
+  struct Case {
+    std::string name;
+    bool missing;
+    int error;  // of the open
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"absent", true, ENOENT, "x: No such file or directory"},
+      {"plain.txt/x", true, ENOTDIR, "x: Not a directory"},
+      {too_long, false, ENAMETOOLONG, "x: File name too long"},
+      {"loop", false, ELOOP, "x: Too many levels of symbolic links"},
+      {"folder", false, EISDIR, "cannot read folder: it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(recio::no_such_file(c.name), c.missing);
+    errno = 0;
+    EXPECT_FALSE(recio::LineSource::open(fs::path(c.name)));
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(recio::open_failure(c.name, "x", c.error), c.reason);
+  }
+  EXPECT_FALSE(recio::no_such_file("plain.txt"));
 }
 
 TEST(LineSource, ALineLongerThanTheLongestStopsNamingTheFileAndLine) {

@@ -229,7 +229,7 @@ const ListCase kListCases[] = {
     {83, true, "3*abc", "c", "ios=0 c=[abc]", "<EOF>"},
     {84, true, "3*abc x", "cc", "ios=0 c=[abc] c=[abc]", "<EOF>"},
     {85, true, "12 forest", "cc", "ios=0 c=[12] c=[forest]", "<EOF>"},
-    {86, true, "'unclosed x@y' z", "cc", "ios=0 c=[unclosed xy] c=[z]", "<EOF>"},
+    {86, true, "'unclosed x@y' z", "cc", "ios=ERR@1 c=[UNSET] c=[UNSET]", "|y' z|"},  // a quote closes on its own line, so a read never runs on into the next (departs from the run time)
     {87, true, "'ab'cd x", "cc", "ios=ERR@1 c=[UNSET] c=[UNSET]", "<EOF>"},  // after a failed read the next one starts on the next line (departs from the run time)
     {88, true, "ab'cd x", "cc", "ios=0 c=[ab'cd] c=[x]", "<EOF>"},
     {89, true, "a^b", "cc", "ios=0 c=[a] c=[b]", "<EOF>"},

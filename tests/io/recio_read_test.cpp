@@ -80,6 +80,44 @@ TEST(RecioListRead, FaultKinds) {
   }
 }
 
+// A quoted text closes on its line: one whose line ends first fails the read
+// on that line, naming the text from the quote, and the lines after it are
+// left to the next read (the answers that follow a typed name, say).
+TEST(RecioListRead, AQuoteNotClosedOnItsLineFailsThere) {
+  struct Case {
+    const char* text;
+    const char* token;
+  };
+  const Case cases[] = {
+      {"x 'forest cover\nwater' 3\n", "'forest cover"},
+      {"x \"forest\nwater' 3\n", "\"forest"},
+      {"x 'it''\nwater' 3\n", "'it''"},  // the doubled quote is a quote inside the text
+      {"x '\r\nwater' 3\n", "'"},         // the carriage return before the line feed is no text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LineSource src = LineSource::from_text(c.text);
+    ListReader reader(src);
+    std::string a, b, next;
+    const ReadResult r = reader.read({Text{&a, 20}, Text{&b, 20}});
+    EXPECT_EQ(r.status, Status::error);
+    EXPECT_EQ(r.fault, Fault::unclosed_quote);
+    EXPECT_EQ(r.item, 2);
+    EXPECT_EQ(r.line, 1u);
+    EXPECT_EQ(r.token, c.token);
+    EXPECT_EQ(r.reason(), "the quote is not closed");
+    EXPECT_EQ(b, "");
+    ASSERT_TRUE(reader.read({Text{&next, 20}}));
+    EXPECT_EQ(next, "water'");
+
+    const std::string held(c.text, std::string_view(c.text).find('\n'));
+    const ReadResult h = recio::read_list(held, {Text{&a, 20}, Text{&b, 20}});
+    EXPECT_EQ(h.fault, Fault::unclosed_quote);
+    EXPECT_EQ(h.token, c.token);
+  }
+  EXPECT_EQ(recio::unclosed_quote("the map file name"), "the quote that opens the map file name is not closed");
+}
+
 TEST(RecioListRead, RealForms) {
   float v[4] = {};
   ASSERT_TRUE(recio::read_list_floats("-1e-50 1e-40 +1.5D+2 -2-1", v));

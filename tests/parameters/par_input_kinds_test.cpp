@@ -1,9 +1,11 @@
 // The parameter readers' files: a name that leads to no regular file (a
 // folder, a FIFO no one writes, a device) stops the reader at once naming the
-// file; a UTF-8 byte-order mark before the text reads as if absent.
+// file, one that cannot be opened names the system's reason; a UTF-8
+// byte-order mark before the text reads as if absent.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,6 +71,37 @@ TEST(ParInputKinds, AFileThatIsNoRegularFileStopsTheReaderNamingIt) {
       EXPECT_EQ(s.text, "Program aborted in rdsdc @ 40");
       EXPECT_EQ(s.reason, "cannot read basin.sdc: it is not a regular file");
     }
+  }
+}
+
+// A name longer than a file name may be (NAME_MAX + 4 bytes) is no missing
+// file: the reader tries to open it and names the system's reason.
+TEST(ParInputKinds, ANameThatCannotBeOpenedStopsTheReaderWithTheSystemsReason) {
+  const std::string too_long = " could not be opened for reading: File name too long";
+  {
+    const std::string name = std::string(NAME_MAX, 'p') + ".csv";
+    testing_zal::ParRun r(testing_zal::demo_par());
+    r.h.s.fln_at(2) = name;
+    const recio::StopRun s = stop_of([&] { zal::read_par_parser(r.h.s, r.h.con, r.h.ch, 32, 2); });
+    EXPECT_EQ(s.text, " Program aborted in read_par_parser @ 289");
+    EXPECT_EQ(s.reason, "parameter file " + name + too_long);
+  }
+  {
+    const std::string name = std::string(NAME_MAX, 'p') + ".par";
+    testing_zal::LegacyStore t;
+    t.s.fln_at(5) = name;
+    const recio::StopRun s = stop_of([&] { zal::read_par(t.s, t.h.con, t.h.ch, 30, 5); });
+    EXPECT_EQ(s.text, " Program aborted in read_par_10 @ ~104");
+    EXPECT_EQ(s.reason, "parameter file " + name + too_long);
+  }
+  {
+    const std::string name = std::string(NAME_MAX, 's') + ".sdc";
+    testing_zal::LegacyStore t;
+    t.s.classcount = 2;
+    t.s.fln_at(13) = name;
+    const recio::StopRun s = stop_of([&] { zal::rdsdc(t.s, t.h.con, t.h.ch); });
+    EXPECT_EQ(s.text, "Program aborted in rdsdc @ 40");
+    EXPECT_EQ(s.reason, "snow depletion curve file " + name + too_long);
   }
 }
 

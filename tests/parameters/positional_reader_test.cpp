@@ -411,6 +411,12 @@ TEST(PositionalReader, AnotherWordInPlaceOfGlobalParLimitsGivesDefaults) {
   EXPECT_EQ(t.s.par.rlapsedlt, -1.0f);
   EXPECT_FALSE(t.said(" end of file reached after routing parameters"));
   EXPECT_TRUE(t.said(" set - -1.0  <<<<<<<<<<<<<<<<<<<<<<<<<<<<<<"));
+
+  // A word whose quote its line does not close stops there: it is no other word.
+  LegacyStore quoted;
+  quoted.replace(247, "':GlobalParLimits");
+  EXPECT_EQ(quoted.read_par(), "parameter file basin.par line 247: the quote that opens the keyword is not closed. "
+                               "Program aborted in read_par");
 }
 
 TEST(PositionalReader, DebugLevelOfTheFileStandsOnlyWhenKept) {

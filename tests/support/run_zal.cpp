@@ -360,13 +360,14 @@ RunResult run_zal(const RunSpec& spec) {
   if (spec.folder_mode >= 0) fs::permissions(dir, fs::perms::owner_all);
   if (spec.stdout_file.empty()) r.out = read_file((root / "stdout").string());
   r.err = read_file((root / "stderr").string());
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+  // A file or folder the test made unreadable (mode 0000) is left out.
+  for (const auto& e : fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied)) {
     std::error_code ec;  // a link that leads nowhere is no file of the run
     if (!e.is_regular_file(ec)) continue;
     const std::string name = fs::relative(e.path(), dir).string();
     if (e.file_size() > (std::uintmax_t{64} << 20))
       r.large_files.push_back(name);
-    else
+    else if (::access(e.path().c_str(), R_OK) == 0)
       r.files[name] = read_file(e.path().string());
   }
   if (spec.disk_bytes > 0) ::umount2(dir.c_str(), MNT_DETACH);

@@ -67,7 +67,8 @@ struct RunResult {
   int signal = 0;                              // the signal that ended the run; 0 when it exited
   std::string out;                             // standard output
   std::string err;                             // standard error
-  std::map<std::string, std::string> files{};  // the folder's files after the run (those of 64 MiB or less)
+  std::map<std::string, std::string> files{};  // the folder's files after the run (those of 64 MiB or less that
+                                               // can be read)
   std::vector<std::string> large_files{};      // the folder's files of more than 64 MiB, not read back
   bool timed_out = false;                      // killed at RunSpec::time_limit_seconds
 

@@ -211,6 +211,11 @@ TEST(Answers, QuestionStops) {
       {"m.map\nna\nJQ\n0\n0\n0\n0.001\ny\n1\n1e39\n",
        "invalid answer for the percentage of the nca to use on standard input line 10: number too large, "
        "found \"1e39\""},
+      // A quote closes on the line where it opens: the answers after it are
+      // never taken into the text, whether or not one holds a quote.
+      {"'m.map\nna\nJQ\n0\n0\n", "standard input line 1: the quote that opens the map file name is not closed"},
+      {"m.map\nna\n\"J Q\n0\n0\n0\n0.001\"\n",
+       "standard input line 3: the quote that opens your name or initials is not closed"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;
@@ -251,6 +256,11 @@ TEST(Answers, BadResponsesFilesStopNamingTheRecord) {
       {replace(kResponses, "   0.0000000\nnca_classes", "   1e39\nnca_classes"),
        "zal_responses.txt line 12: expected a percentage after \"%_to_use(choice_1)\", found \"1e39\" "
        "(number too large)"},
+      {replace(kResponses, "small.map ", "'small.map"),
+       "zal_responses.txt line 2: the quote that opens the map file name is not closed"},
+      {replace(kResponses, "JQ ", "'JQ"), "zal_responses.txt line 4: the quote that opens your name or initials is not closed"},
+      {replace(kResponses, "version_#   ", "'version_#  "),
+       "zal_responses.txt line 1: the quote that opens its first word is not closed"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;

@@ -195,6 +195,12 @@ TEST(ClassCombination, BadTablesStopNamingFileAndLine) {
        "class_combine.txt line 2: a \"/\" ends the values before the new class; each data line holds the old class, "
        "the new class, the class name",
        ""},
+      // A quote closes on its line: a name whose quote is not closed stops
+      // both versions there, never taking the lines after it.
+      {"class_combine.txt", "1 1 a\n2 1 'forest cover\n3 2 water'\n4 3 urban\n",
+       "class_combine.txt line 2: the quote is not closed, found \"'forest cover\"", ""},
+      {"class_combine.csv", "legend,2\nheadings\nx,y,1,1,'forest\nx,y,2,1,b'\n", "ZAL.exe aborted at 1169",
+       " class_combine.csv line 3: the quote is not closed, found \"'forest\""},
       // Numbers that are not finite stop both versions, naming the line and the text.
       {"class_combine.txt", "1 1 a\n2 inf b\n", "class_combine.txt line 2: expected a whole number, found \"inf\"", ""},
       {"class_combine.txt", "1 1 a\n1e39 1 b\n", "class_combine.txt line 2: expected a whole number, found \"1e39\"",

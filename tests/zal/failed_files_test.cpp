@@ -8,12 +8,14 @@
 //
 // Tests run as root, whom no permission stops: an output is made unopenable
 // by a folder at its name (or a link into a missing folder), an input by its
-// absence or a folder at its name.
+// absence or a folder at its name. Where a test needs permissions to hold, its
+// run gives up root's power to pass over them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,6 +49,19 @@ RunSpec demo_with_every_output() {
 std::string padded(std::string text, std::size_t width) {
   text.resize(std::max(width, text.size()), ' ');
   return text;
+}
+
+// The run stopped with `stop` after the console lines `said`, and standard
+// error gave `reason` (when there is one) and then the stop text.
+void expect_stop(const testing_zal::RunResult& r, const std::vector<std::string>& said, const std::string& stop,
+                 const std::string& reason) {
+  EXPECT_EQ(r.status, 1);
+  const auto lines = r.lines();
+  ASSERT_GT(lines.size(), said.size());
+  EXPECT_EQ(lines.back(), stop);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 1 - static_cast<long>(said.size()), lines.end() - 1), said)
+      << r.out;
+  EXPECT_EQ(r.err, (reason.empty() ? "" : reason + "\n") + stop + "\n");
 }
 
 // A working folder laid out from `spec` in a temporary folder of its own.
@@ -139,14 +154,7 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
     RunSpec spec{.fixture = dir.path()};
     if (!c.link_to.empty()) spec.symlinks[c.file] = c.link_to;
     const auto r = run_zal(spec);
-
-    EXPECT_EQ(r.status, 1);
-    const auto lines = r.lines();
-    ASSERT_GT(lines.size(), c.said.size());
-    EXPECT_EQ(lines.back(), c.stop);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 1 - static_cast<long>(c.said.size()), lines.end() - 1), c.said)
-        << r.out;
-    EXPECT_EQ(r.err, c.reason + "\n" + c.stop + "\n");
+    expect_stop(r, c.said, c.stop, c.reason);
     for (const std::string& name : kOutputs) {
       if (name == c.file) continue;
       const bool completed = std::find(c.completed.begin(), c.completed.end(), name) != c.completed.end();
@@ -183,6 +191,93 @@ TEST(FailedFiles, AWorkingFolderTheRunMayNotWriteInStopsWithTheSystemsReason) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()), tail) << r.out;
   EXPECT_EQ(r.err, "new_format.shd could not be opened for writing: Permission denied\n Program ZAL aborted\n");
   EXPECT_EQ(r.files, before);
+}
+
+// An input that is there but cannot be opened (a file of mode 0000, a folder
+// on its way of mode 0000, a name longer than a file name may be) keeps the
+// console lines of an input that cannot be opened, and standard error gives
+// the system's reason before the stop text: "not found" is said only of a
+// file that is not there. The override file gives its warning, its reason on
+// standard error, and the run goes on.
+TEST(FailedFiles, AnInputThatCannotBeOpenedNamesTheSystemsReason) {
+  if (!testing_zal::permission_checks_available()) GTEST_SKIP() << "file permissions cannot be made to hold";
+  const std::string long_map = std::string(NAME_MAX, 'm') + ".map";  // NAME_MAX + 4 bytes
+  const std::string long_par = std::string(NAME_MAX, 'p') + ".csv";
+  const std::string map_key = "map_file_name                 ", par_key = "par_file_name                 ";
+  const auto map_said = [&](const std::string& name) {
+    return std::vector<std::string>{"  Unable to open the file " + padded(name, 256), "  Are you in the proper directory?",
+                                    "  Did you enter the proper map file name?", "  Does the file you named exist?", ""};
+  };
+  // iostat is the system's error number (EACCES 13, ENAMETOOLONG 36), a free-format
+  // integer: a blank, then 11 columns.
+  const auto par_said = [&](const std::string& name, const std::string& iostat) {
+    return std::vector<std::string>{" Problems on unit 32", " Warning: Error opening or reading fln:" + padded(name, 30).substr(0, 30),
+                                    " Probable cause: missing basin/zalm.par input file",
+                                    " iostat code = " + std::string(11 - iostat.size(), ' ') + iostat};
+  };
+  struct Case {
+    std::string what;
+    std::string locked;                 // the file or folder made mode 0000; "" for none
+    std::string map;                    // the names the answers give
+    std::string par;
+    std::vector<std::string> said;      // the console lines just before the stop
+    std::string stop;
+    std::string reason;                 // on standard error before the stop text; "" for none
+  };
+  const std::string denied = ": Permission denied", too_long = ": File name too long";
+  const std::string csv = "legend,2\na,b,old,new,name\nx,y,1,1,trees\n";
+  const Case cases[] = {
+      {"the map, mode 0000", "demo.map", "demo.map", "demo.csv", map_said("demo.map"), " Program aborted",
+       "map file demo.map could not be opened for reading" + denied},
+      {"the map in a folder of mode 0000", "locked", "locked/demo.map", "demo.csv", map_said("locked/demo.map"),
+       " Program aborted", "map file locked/demo.map could not be opened for reading" + denied},
+      {"a map name too long", "", long_map, "demo.csv", map_said(long_map), " Program aborted",
+       "map file " + long_map + " could not be opened for reading" + too_long},
+      {"zal_responses.txt, mode 0000", "zal_responses.txt", "demo.map", "demo.csv", {" Found zal_responses.txt"},
+       "cannot read zal_responses.txt" + denied, ""},
+      {"the parameter file, mode 0000", "demo.csv", "demo.map", "demo.csv", par_said("demo.csv", "13"),
+       "program aborted in zal @ 139", "parameter file demo.csv could not be opened for reading" + denied},
+      {"a parameter file name too long", "", "demo.map", long_par, par_said(long_par, "36"),
+       "program aborted in zal @ 139", "parameter file " + long_par + " could not be opened for reading" + too_long},
+      {"nca.r2s, mode 0000", "nca.r2s", "demo.map", "demo.csv", {" problems opening file= " + padded("nca.r2s", 40), ""},
+       "Program aborted in non_da @ 49", "nca.r2s could not be opened for reading" + denied},
+      {"dem.r2s, mode 0000", "dem.r2s", "demo.map", "demo.csv", {" reading dem.r2s file", " Error opening dem.r2s", ""},
+       "Program aborted in read_r2s @ 24", "dem.r2s could not be opened for reading" + denied},
+      {"class_combine.csv, mode 0000", "class_combine.csv", "demo.map", "demo.csv", {},
+       "class_combine.csv exists but cannot be opened for reading" + denied, ""},
+      {"class_combine.txt, mode 0000", "class_combine.txt", "demo.map", "demo.csv", {},
+       "class_combine.txt exists but cannot be opened for reading" + denied, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSpec spec = demo_with_every_output();
+    answer(spec, map_key + "demo.map", map_key + c.map);
+    answer(spec, par_key + "demo.csv", par_key + c.par);
+    if (c.locked.rfind("class_combine", 0) == 0) spec.files[c.locked] = csv;
+    Staged dir(spec);
+    if (c.locked == "locked") {
+      dir.make_folder("locked");
+      dir.put("locked/demo.map", testing_zal::read_file(testing_zal::kDemo + "/demo.map"));
+    }
+    if (!c.locked.empty()) fs::permissions(dir / c.locked, fs::perms::none);
+    const auto r = run_zal({.folder = dir.path(), .time_limit_seconds = testing_zal::kHangSeconds,
+                            .permission_checks = true});
+    if (c.locked == "locked") fs::permissions(dir / c.locked, fs::perms(0755));
+    expect_stop(r, c.said, c.stop, c.reason);
+  }
+
+  RunSpec spec = demo_with_every_output();
+  spec.files["demo.csv"] = testing_zal::replaced(spec.files["demo.csv"], ":ddsflg,             0", ":ddsflg,             1");
+  spec.files["ddsflg_override.txt"] = "0\n";
+  Staged dir(spec);
+  fs::permissions(dir / "ddsflg_override.txt", fs::perms::none);
+  const auto r = run_zal({.folder = dir.path(), .time_limit_seconds = testing_zal::kHangSeconds,
+                          .permission_checks = true});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "ddsflg_override.txt could not be opened for reading" + denied + "\n");
+  EXPECT_NE(r.out.find("\n ddsflg_override.txt: no whole number could be read from it; ddsflg stays 1\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // Elevation grids asked for where no dem.r2s is: a warning and a pause, and

@@ -3,7 +3,8 @@
 // responses file those answers wrote. Deep folders make the long names; where
 // a name passes 256 bytes, a decoy file stands at its first 256 bytes, and
 // reading a decoy stops the run. A name read as empty (a bare absolute path:
-// a slash that starts a word ends the values) stops the run at once.
+// a slash that starts a word ends the values), or one whose opening quote its
+// line does not close, stops the run at once.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -108,7 +109,7 @@ TEST(FileNames, QuotedAbsolutePathsAreReadWhole) {
   EXPECT_TRUE(holds_line(asked.file("zal_responses.txt"), kMapKey + in_field(map, 40)));
 }
 
-TEST(FileNames, ANameReadAsEmptyStopsAndWritesNoResponsesFile) {
+TEST(FileNames, ANameReadAsEmptyOrNotClosedStopsAndWritesNoResponsesFile) {
   const std::string how = " is empty; a name holding \"/\" is written in quotes";
   const std::string old_file = "an old responses file\n";
   struct Case {
@@ -128,6 +129,12 @@ TEST(FileNames, ANameReadAsEmptyStopsAndWritesNoResponsesFile) {
        "the map file name on standard input line 2" + how},
       {"bare absolute parameter file name typed, an old file there", old_file, answers("demo.map", kDemoPar),
        "the parameter file name on standard input line 3" + how},
+      // The initials that follow end with a quote: read on, the name would
+      // have been "demo.mapnaDEMO".
+      {"map name in the file, its quote not closed", responses("'demo.map", "na"), "",
+       "zal_responses.txt line 2: the quote that opens the map file name is not closed"},
+      {"map name typed, its quote not closed", "", replaced(answers("'demo.map", "na"), "DEMO", "DEMO'"),
+       "standard input line 2: the quote that opens the map file name is not closed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 // and the stops of a map that ends early or holds a bad value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/small_basin.hpp"
 #include "zal/land_cover.hpp"
 #include "zal/more_grids.hpp"
@@ -72,6 +74,18 @@ TEST(LandCover, MapThatEndsBeforeAClassNameStops) {
       " ios=          -1", " premature end of file found in map file", " looking for class no.           3",
       " no classes found =           2", " classcount in the map file header =           3"};
   EXPECT_EQ(tail, expected);
+}
+
+// A class name closes its quote on its line: one that does not stops there,
+// never reading the class's rows as its name.
+TEST(LandCover, AClassNameWhoseQuoteIsNotClosedStopsNamingTheLine) {
+  const std::string before = small_header(3) + kGrids + uniform_class("forest", 90);
+  SmallBasin b(before + uniform_class("'wet land", 10) + uniform_class("impervious", 0));
+  up_to_classes(b);
+  const auto line = std::count(before.begin(), before.end(), '\n') + 1;  // the line after `before`
+  EXPECT_EQ(stop_text([&] { read_land_cover(b.h.run); }),
+            "map file small.map line " + std::to_string(line) +
+                ": the quote that opens the name of land-cover class 2 is not closed");
 }
 
 TEST(LandCover, BadPercentageStopsNamingRowAndClass) {

@@ -152,6 +152,9 @@ TEST(MapHeader, BadHeadersStopNamingTheLine) {
        "map file small.map line 10: expected a whole number after :xCount, found \"five\""},
       {with(":xDelta 1000.0", ":xDelta 1.0e40"), "map file small.map line 12: expected a number after :xDelta, found \"1.0e40\""},
       {with(":yCount 4\n", ""), "map file small.map: the header has no :yCount line before :endHeader"},
+      {with(":Projection UTM", ":Projection 'UTM"),
+       "map file small.map line 5: expected a projection word after :Projection, found \"'UTM\" (the quote is not "
+       "closed)"},
       {with(":endHeader\n", ":EndHeader\n").substr(0, kHeader.size()),
        "map file small.map: the header ends at line 18 without an :endHeader line"},
       {with(":xCount 5", ":xCount -5"),

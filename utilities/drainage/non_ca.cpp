@@ -136,7 +136,8 @@ RasterGeometry read_header(recio::Console& con, recio::ListReader& reader, const
 }
 
 // Passes the header again from the start, up to the line whose first word
-// begins with ":EndHeader" in any letter case.
+// begins with ":EndHeader" in any letter case. A line whose first word cannot
+// be read is passed over, unless it opens a quote that it does not close.
 void skip_to_values(recio::ListReader& reader, const std::string& file) {
   reader.source().rewind();
   std::string junk;
@@ -145,6 +146,9 @@ void skip_to_values(recio::ListReader& reader, const std::string& file) {
     if (r.status == recio::Status::end)
       recio::stop(file + " ends after line " + std::to_string(r.line) +
                   " without the line :EndHeader that starts its values");
+    if (r.fault == recio::Fault::unclosed_quote)
+      recio::stop(file + ", line " + std::to_string(r.line) + ": " + std::string(r.reason()) + ", found \"" +
+                  recio::shown_text(r.token) + "\"");
     if (!r) continue;
     std::string first = junk.substr(0, 10);
     std::transform(first.begin(), first.end(), first.begin(),
@@ -241,7 +245,7 @@ void non_ca(Store& s, recio::Console& con, recio::Channels& ch) {
   if (!ch.open_read(kNcaChannel, file)) {
     con.say(std::string("problems opening file= ") + std::string(name40));
     con.say();
-    recio::stop_because(recio::open_failure(file, file + " could not be opened for reading"),
+    recio::stop_because(recio::open_failure(file, file + " could not be opened for reading", ch.open_error()),
                         "Program aborted in non_da @ 49");
   }
   con.say(std::string("opened input file:") + std::string(name40));

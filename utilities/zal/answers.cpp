@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -248,6 +249,7 @@ class ResponsesFile {
       recio::stop(std::string(kResponses) + ": no record \"" + key + "\" (expected " + std::string(expected) +
                   "); edit or delete the file and run again");
     const recio::ReadResult r = recio::read_list(it->second.rest, targets);
+    if (r.fault == recio::Fault::unclosed_quote) recio::stop(where(key) + recio::unclosed_quote(expected));
     if (!r) {
       std::string text = std::string(kResponses) + " line " + std::to_string(it->second.line_no) + ": expected " +
                          std::string(expected) + " after \"" + key + "\"" +
@@ -279,10 +281,9 @@ void read_responses(Run& run, const ResponsesFile& file) {
   file.read(kKeys[kMap], std::array<Target, 1>{Text{&name, 0, true}}, "the map file name");
   check_not_empty(name, file.where(kKeys[kMap]) + "the map file name", kMapExample);
   v.fn1 = name;
-  if (!file_exists(v.fn1.trimmed())) {
+  if (const std::string map(v.fn1.trimmed()); recio::no_such_file(map) || recio::not_regular_file(map)) {
     con.say("file:" + std::string(v.fn1.view().substr(0, 60)));
     con.say("not found - please check name");
-    const std::string map(v.fn1.trimmed());
     recio::stop_because(
         file.where(kKeys[kMap]) + recio::open_failure(map, "the map file " + recio::shown_text(map) + " is not found"),
         "Program aborted @ 212");
@@ -292,9 +293,9 @@ void read_responses(Run& run, const ResponsesFile& file) {
   file.read(kKeys[kPar], std::array<Target, 1>{Text{&name, 0, true}}, "the parameter file name or na");
   check_not_empty(name, file.where(kKeys[kPar]) + "the parameter file name", kParExample);
   s.fln_at(2) = name;
-  if (s.fln_at(2).view().substr(0, 3) != "na " && !file_exists(s.fln_at(2).trimmed())) {
+  if (const std::string par(s.fln_at(2).trimmed());
+      s.fln_at(2).view().substr(0, 3) != "na " && (recio::no_such_file(par) || recio::not_regular_file(par))) {
     con.say("file not found - please check name");
-    const std::string par(s.fln_at(2).trimmed());
     recio::stop_because(file.where(kKeys[kPar]) +
                             recio::open_failure(par, "the parameter file " + recio::shown_text(par) +
                                                          " is not found; give the name of a file, or na for none"),
@@ -550,13 +551,21 @@ void ask_questions(Run& run, bool old_file) {
 
 // The records of zal_responses.txt when its first word in free format (blank
 // lines before it are passed over) says it holds them; empty when not. A file
-// that cannot be read stops the run.
+// that cannot be read, or whose first word opens a quote that its line does
+// not close, stops the run.
 std::optional<ResponsesFile> read_current_file() {
   std::optional<recio::LineSource> lines = recio::LineSource::open(kResponses);
-  if (!lines) recio::stop(recio::open_failure(kResponses, std::string("cannot read ") + kResponses));
+  if (!lines) {
+    const int error = errno;
+    recio::stop(recio::open_failure(kResponses, std::string("cannot read ") + kResponses, error));
+  }
   recio::ListReader reader(*lines);
   std::string word;
-  if (!reader.read({Text{&word, 80}}) || word.substr(0, 9) != "version_#") return std::nullopt;
+  const recio::ReadResult r = reader.read({Text{&word, 80}});
+  if (r.fault == recio::Fault::unclosed_quote)
+    recio::stop(std::string(kResponses) + " line " + std::to_string(r.line) + ": " +
+                recio::unclosed_quote("its first word"));
+  if (!r || word.substr(0, 9) != "version_#") return std::nullopt;
   lines->rewind();
   return ResponsesFile(*lines);
 }

@@ -1,12 +1,14 @@
 #include "class_combination.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/input_file.hpp"
 #include "io/shown_text.hpp"
 #include "read_status.hpp"
 
@@ -94,7 +96,10 @@ bool not_finite_number(const std::string& token) {
 
 recio::LineSource open_table(Run& run, const char* file) {
   auto src = recio::LineSource::open(file);
-  if (!src) recio::stop(recio::open_failure(file, std::string(file) + " exists but cannot be opened for reading"));
+  if (!src) {
+    const int error = errno;
+    recio::stop(recio::open_failure(file, std::string(file) + " exists but cannot be opened for reading", error));
+  }
   run.ch.note_input(file);
   return std::move(*src);
 }
@@ -192,7 +197,9 @@ Table read_version_2(Run& run, std::int32_t map_classes) {
   return t;
 }
 
-// A line that cannot be read is recorded in the run log and left out.
+// A line that cannot be read is recorded in the run log and left out; one
+// whose class number is no finite number, or whose quote is not closed on
+// it, stops the run.
 Table read_version_1(Run& run, std::int32_t map_classes) {
   Console& con = run.con;
   Table t;
@@ -208,7 +215,8 @@ Table read_version_1(Run& run, std::int32_t map_classes) {
     const auto r = read_data_line(src, kTxt, {&old_class, &new_class, recio::Text{&name, 20}},
                                   {"the old class", "the new class", "the class name"});
     if (!r) break;
-    if (!*r && not_finite_number(r->token)) recio::stop(read_fault(kTxt, *r));
+    if (!*r && (r->fault == recio::Fault::unclosed_quote || not_finite_number(r->token)))
+      recio::stop(read_fault(kTxt, *r));
     log(run, FreeLine() << old_class << new_class);
     if (!*r) continue;
     TableLine l;

@@ -13,8 +13,9 @@ namespace {
 using recio::FreeLine;
 
 // The name line of class ii: its first free-format item, cut to 20 characters.
-// The end of the file stops the run; any other fault is reported and the
-// block's rows are read all the same.
+// The end of the file stops the run, and so does a quote that the line does
+// not close; any other fault is reported and the block's rows are read all
+// the same.
 void read_class_name(Run& run, std::int32_t ii) {
   Store& s = run.s;
   Console& con = run.con;
@@ -35,6 +36,9 @@ void read_class_name(Run& run, std::int32_t ii) {
                             std::to_string(s.ntype + 1) + " (its :classCount) was expected",
                         "Program aborted in zal @ 1293");
   }
+  if (r.fault == recio::Fault::unclosed_quote)
+    recio::stop(map.label() + " line " + std::to_string(r.line) + ": " +
+                recio::unclosed_quote("the name of land-cover class " + std::to_string(ii)));
   con.say("unknown error - program continues");
 }
 

@@ -30,7 +30,7 @@ void open_map_file(Run& run) {
   Console& con = run.con;
   const FileName& fn1 = run.v.fn1;
   const std::string name(fn1.trimmed());
-  if (!file_exists(name)) {
+  if (recio::no_such_file(name) || recio::not_regular_file(name)) {
     con.say("file " + std::string(fn1.view().substr(0, 40)) + " not found");
     con.say();
     recio::stop_because(recio::open_failure(name, "the map file " + recio::shown_text(name) + " is not found"),
@@ -43,7 +43,8 @@ void open_map_file(Run& run) {
     con.say(" Does the file you named exist?");
     con.say();
     recio::stop_because(
-        recio::open_failure(name, "map file " + recio::shown_text(name) + " could not be opened for reading"),
+        recio::open_failure(name, "map file " + recio::shown_text(name) + " could not be opened for reading",
+                            run.ch.open_error()),
         " Program aborted");
   }
 }
@@ -65,7 +66,8 @@ void open_parameter_file(Run& run) {
     con.say(FreeLine() << "iostat code =" << static_cast<std::int32_t>(code));
     const std::string name(s.fln_at(2).trimmed());
     recio::stop_because(
-        recio::open_failure(name, "parameter file " + recio::shown_text(name) + " could not be opened for reading"),
+        recio::open_failure(name, "parameter file " + recio::shown_text(name) + " could not be opened for reading",
+                            code),
         "program aborted in zal @ 139");
   }
   run.ch.note_input(std::string(s.fln_at(2).trimmed()));
@@ -226,7 +228,8 @@ HeaderLines read_keywords(Run& run, MapFile& map) {
         recio::stop(map.label() + " line " + std::to_string(map.source().line_no()) + ": expected " +
                     kw.expected + " after " + std::string(kw.word) +
                     (r.token.empty() ? std::string(", found nothing")
-                                     : ", found \"" + recio::shown_text(r.token) + "\""));
+                                     : ", found \"" + recio::shown_text(r.token) + "\"") +
+                    (r.fault == recio::Fault::unclosed_quote ? " (" + std::string(r.reason()) + ")" : ""));
       lines.of[slot] = map.source().line_no();
       switch (slot) {
         case projection: case coordsys: s.coordsys = text; break;
