@@ -42,6 +42,13 @@ void put_g(std::string& out, float v, int w, int d);
 // w < 0 writes the text as it is.
 void put_a(std::string& out, std::string_view s, int w);
 
+// The whole part of a real, cut toward zero, as a 32-bit integer: empty when
+// it lies outside that range or the real is not a number.
+std::optional<std::int32_t> whole_part(float v);
+// The same, held at the nearest end of the range when it lies beyond (the
+// highest for a NaN): an I field of up to 9 columns shows it as asterisks.
+std::int32_t whole_part_held(float v);
+
 // A real as the shortest text that reads back as the same float, for
 // messages: "100000", "-0.5", "1e+20", "inf"; without an exponent from 1e-4
 // up to 1e16.

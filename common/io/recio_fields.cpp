@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "io/recio.hpp"
 
@@ -115,6 +116,18 @@ void put_i(std::string& out, std::int32_t v, int w) {
   char buf[16];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   right(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), w);
+}
+
+std::optional<std::int32_t> whole_part(float v) {
+  // -2^31 is the lowest 32-bit integer; 2^31, the first real past the
+  // highest, cuts to an integer outside the range.
+  if (!(-2147483648.0f <= v && v < 2147483648.0f)) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+std::int32_t whole_part_held(float v) {
+  if (const std::optional<std::int32_t> whole = whole_part(v)) return *whole;
+  return v < 0.0f ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
 }
 
 std::string real_text(float v) {

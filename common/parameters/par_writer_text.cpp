@@ -24,13 +24,10 @@ void put_name(std::string& out, const Text10& name) {
 }
 
 std::int32_t itype_of(float itype_real, std::string_view writer) {
-  // -2^31 is the lowest 32-bit integer; 2^31 is the first real past the highest.
-  if (!(-2147483648.0f <= itype_real && itype_real < 2147483648.0f)) {
-    const std::string value = (recio::FreeLine() << itype_real).str();
-    recio::stop(std::string(writer) + ": itype_real = " + value.substr(value.find_first_not_of(' ')) +
-                " is not inside the range of a 32-bit itype. Program aborted in " + std::string(writer));
-  }
-  return static_cast<std::int32_t>(itype_real);
+  if (const std::optional<std::int32_t> itype = recio::whole_part(itype_real)) return *itype;
+  const std::string value = (recio::FreeLine() << itype_real).str();
+  recio::stop(std::string(writer) + ": itype_real = " + value.substr(value.find_first_not_of(' ')) +
+              " is not inside the range of a 32-bit itype. Program aborted in " + std::string(writer));
 }
 
 void need_entries(std::string_view writer, std::string_view table, std::size_t have, std::int32_t count) {

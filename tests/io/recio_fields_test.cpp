@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -3277,6 +3279,36 @@ TEST(RecioFields, IntegersMatchReference) {
 TEST(RecioFields, TextsMatchReference) {
   for (const TextRow& r : kTexts)
     EXPECT_EQ(through_layout(r.desc, r.value), r.expect) << r.desc << " of \"" << r.value << '"';
+}
+
+// The whole part of a real as a 32-bit integer, cut toward zero: absent past
+// the range (2^31 and up, below -2^31, NaN), or held at its nearest end.
+// 2147483520 (2^31 - 128) is the largest float below 2^31; -2147483904
+// (-2^31 - 256) the next float below -2^31.
+TEST(RecioFields, WholePartsOfReals) {
+  struct Row {
+    float v;
+    std::optional<std::int32_t> whole;
+    std::int32_t held;
+  };
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  const Row rows[] = {
+      {2.9f, 2, 2},
+      {-2.9f, -2, -2},
+      {-0.5f, 0, 0},
+      {2147483520.0f, 2147483520, 2147483520},
+      {2147483648.0f, std::nullopt, highest},
+      {-2147483648.0f, lowest, lowest},
+      {-2147483904.0f, std::nullopt, lowest},
+      {-1.0e38f, std::nullopt, lowest},
+      {std::numeric_limits<float>::infinity(), std::nullopt, highest},
+      {std::numeric_limits<float>::quiet_NaN(), std::nullopt, highest},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(recio::whole_part(r.v), r.whole) << r.v;
+    EXPECT_EQ(recio::whole_part_held(r.v), r.held) << r.v;
+  }
 }
 
 // The put_ functions append to what is already there.

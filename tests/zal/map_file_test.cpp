@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "zal/grid_blocks.hpp"
 #include "zal/map_header.hpp"
@@ -174,6 +177,22 @@ TEST(MapHeader, BadHeadersStopNamingTheLine) {
     MapRun m(c.map);
     EXPECT_EQ(stop_text([&] { m.header(); }), c.stop);
   }
+}
+
+// A map of more than 2^31 bytes can hold more class blocks than a 32-bit
+// count numbers: such a count stops at the header. The file is sparse: its
+// header, then NUL bytes up to 2^31 + 2^20 bytes, where a grid of one cell in
+// 2^31 + 7 blocks stands.
+TEST(MapHeader, ClassCountPastTheIntegerRangeStops) {
+  std::string header = kHeader;
+  for (const auto& [from, to] : {std::pair{":xCount 5", ":xCount 1"}, std::pair{":yCount 4", ":yCount 1"},
+                                 std::pair{":classCount 3.9", ":classCount 2147483648"}})
+    header.replace(header.find(from), std::strlen(from), to);
+  MapRun m(header);
+  std::filesystem::resize_file("small.map", (std::uintmax_t{1} << 31) + (std::uintmax_t{1} << 20));
+  EXPECT_EQ(stop_text([&] { m.header(); }),
+            "map file small.map line 16: :classCount 2147483648 is more land-cover classes than can be numbered "
+            "(2147483647)");
 }
 
 TEST(MapHeader, MissingFilesStop) {
@@ -348,32 +367,34 @@ TEST(MapBlocks, AFractionBlockThatStartsNegativeStops) {
   }
 }
 
+// A fixed-column map: the first line is no comment.
+const std::string kFixedColumnMap =
+    "Old style map file title\n"
+    ":Projection LATLONG\n"
+    ":Ellipsoid WGS84\n"
+    ":xOrigin -80.0\n"
+    ":yOrigin 10.0\n"  // rows of 30 degrees end at 70 degrees, south of the pole
+    ":xCount 3\n"
+    ":yCount 2\n"
+    ":xDelta 30.0\n"
+    ":yDelta 30.0\n"
+    ":contourInterval 5.0\n"
+    ":imperviousArea 50.0\n"
+    ":classCount 3\n"
+    ":elevConversion 1.0\n"
+    ":endHeader\n"
+    "elevations\n"
+    "  12 123    \n"
+    " 1.5  99   7\n"
+    "fractions\n"
+    "99.6 100  50\n"
+    "   0\n"
+    "directions\n"
+    " 1 2 3\n"
+    " 8 7\n";
+
 TEST(MapBlocks, FixedColumnMapIsReadAndCopiedWithAKeywordHeader) {
-  const std::string map =
-      "Old style map file title\n"
-      ":Projection LATLONG\n"
-      ":Ellipsoid WGS84\n"
-      ":xOrigin -80.0\n"
-      ":yOrigin 10.0\n"  // rows of 30 degrees end at 70 degrees, south of the pole
-      ":xCount 3\n"
-      ":yCount 2\n"
-      ":xDelta 30.0\n"
-      ":yDelta 30.0\n"
-      ":contourInterval 5.0\n"
-      ":imperviousArea 50.0\n"
-      ":classCount 3\n"
-      ":elevConversion 1.0\n"
-      ":endHeader\n"
-      "elevations\n"
-      "  12 123    \n"
-      " 1.5  99   7\n"
-      "fractions\n"
-      "99.6 100  50\n"
-      "   0\n"
-      "directions\n"
-      " 1 2 3\n"
-      " 8 7\n";
-  MapRun m(map);
+  MapRun m(kFixedColumnMap);
   m.blocks();
   const Store& s = m.h.s;
   EXPECT_FALSE(m.h.v.free_format);
@@ -429,6 +450,31 @@ TEST(MapBlocks, AFixedColumnMapWithALongNameIsNamedWholeInItsConvertedCopy) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.file("fort.40").find("\n#                      File converted from " + name + "\n"), std::string::npos)
       << r.file("fort.40");
+}
+
+// The converted copy writes the whole part of a fraction in 4 columns: one
+// too wide for them is a row of asterisks, also past the 32-bit range.
+TEST(MapBlocks, FixedColumnCopyWritesFractionsTooWideAsAsterisks) {
+  struct Case {
+    const char* row;   // the fraction block's northern row, 4 columns a field
+    const char* copy;  // its line in the converted copy
+  };
+  const Case cases[] = {
+      {"99.6 100  50", "  99 100  50"},
+      {"9999-999  50", "9999-999  50"},
+      {"1e4 -1e3  50", "********  50"},
+      {"9e9 -3e9  50", "********  50"},  // 9e9 and -3e9 lie outside the 32-bit range
+      {"1e38   0  50", "****   0  50"},
+  };
+  for (const Case& c : cases) {
+    std::string map = kFixedColumnMap;
+    map.replace(map.find("99.6 100  50"), 12, c.row);
+    MapRun m(map);
+    m.blocks();
+    const std::string copy = m.file("fort.40");
+    const std::string fractions = "fractions" + std::string(71, ' ') + "\n";
+    EXPECT_EQ(copy.substr(copy.find(fractions) + fractions.size(), 13), std::string(c.copy) + "\n") << c.row;
+  }
 }
 
 TEST(MapBlocks, LatLongCellAreasDependOnTheRow) {

@@ -1,8 +1,11 @@
 // River profiles river01.xyz ... river10.xyz.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "extracted_basin.hpp"
 #include "support/harness.hpp"
@@ -17,6 +20,7 @@ using testing_zal::fill_basin;
 using testing_zal::Harness;
 using testing_zal::InTempDir;
 using testing_zal::read_file;
+using testing_zal::run_zal;
 using testing_zal::stop_text;
 
 constexpr float kKm2 = 1.0e6f;
@@ -195,6 +199,103 @@ TEST(RiverProfiles, CellLeftOutStopsAfterTheFirstRiver) {
   EXPECT_EQ(lines[2], " grid no           0  row           2  column            3");
   EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(lines[lines.size() - 2], " new_shd.r2c and new_format.shd have been written");
+}
+
+// A map of two stems on 15 x 5 square cells of `side` m from (0, 0); every
+// other cell has elevation 0 and lies outside the basin:
+//   west stem: column 2, rows 14 down to 3, elevation 10 x row + 6, draining
+//     south, and (3,2) south-east into the outlet (2,3);
+//   east stem: column 4, rows 14 down to 2, elevation 10 x row + 5, draining
+//     south, and (2,4) west into the outlet;
+//   the outlet (2,3), elevation 20, drains south into the receiving cell
+//     (1,3), elevation 10.
+// Ranks: (14,2) 1, (14,4) 2, ..., (3,2) 23, (3,4) 24, (2,4) 25, the outlet 26
+// = naa, the receiving cell 27.
+int stem_elevation(int row, int col) {
+  if (col == 2 && row >= 3 && row <= 14) return 10 * row + 6;
+  if (col == 4 && row >= 2 && row <= 14) return 10 * row + 5;
+  if (col == 3 && row <= 2) return 10 * row;
+  return 0;
+}
+
+std::string two_stems_map(const std::string& side) {
+  const auto in_basin = [](int row, int col) { return row > 1 && stem_elevation(row, col) > 0; };
+  const auto block = [](const char* title, auto value) {
+    std::string text = std::string(title) + "\n";
+    for (int row = 15; row >= 1; --row)
+      for (int col = 1; col <= 5; ++col) text += std::to_string(value(row, col)) + (col < 5 ? " " : "\n");
+    return text;
+  };
+  const auto direction = [&](int row, int col) {
+    if (!in_basin(row, col)) return 0;
+    if (row == 3 && col == 2) return 3;  // south-east
+    if (row == 2 && col == 4) return 6;  // west
+    return 4;                            // south
+  };
+  const auto basin_value = [&](int v) { return [=](int row, int col) { return in_basin(row, col) ? v : 0; }; };
+  const auto zero = [](int, int) { return 0; };
+  return "#\n:Projection UTM\n:Ellipsoid GRS80\n:Zone 17\n:xOrigin 0.0\n:yOrigin 0.0\n:xCount 5\n:yCount 15\n"
+         ":xDelta " + side + "\n:yDelta " + side +
+         "\n:contourInterval 10.0\n:imperviousArea 0.0\n:classCount 4\n:elevConversion 1.0\n:endHeader\n" +
+         block("elevations", stem_elevation) + block("fractions", basin_value(100)) + block("directions", direction) +
+         block("river classes", [](int row, int col) { return stem_elevation(row, col) > 0 ? 1 : 0; }) +
+         block("contour counts", basin_value(2)) + block("channel counts", basin_value(1)) +
+         block("reach numbers", zero) + block("forest", basin_value(60)) + block("crops", basin_value(40)) +
+         block("water", zero) + block("impervious", zero);
+}
+
+// A profile record read back: x, y, channel, chainage, elevation.
+using Record = std::array<float, 5>;
+
+std::vector<Record> records(const std::string& text) {
+  std::vector<Record> r;
+  std::istringstream in(text);
+  for (Record rec; in >> rec[0] >> rec[1] >> rec[2] >> rec[3] >> rec[4];) r.push_back(rec);
+  return r;
+}
+
+// Which cells a channel follows does not depend on the size of the cells: the
+// whole-metre lengths are compared as reals, not as 64-bit integers, which
+// cells of 10^18 m overflow after ten of them (and one of 1.5 x 10^19 m at once).
+TEST(RiverProfiles, EqualCellsOfAnySizeGiveTheSameChannels) {
+  const std::string responses =
+      "version_#                     4\nmap_file_name                 basin.map\npar_file_name                 na\n"
+      "initial                       JQ\nno_outlets_&_locations        1 25\nno_inlets_&_locations         0\n"
+      "wetland_split_%                  0.0000000\nsplit_type_1~2                2\n"
+      "min_allowed_slope                0.0001000\nadjust_frac_y|n               n\n"
+      "nca_choice_1|2                0\n%_to_use(choice_1)               0.0000000\n"
+      "nca_classes(1-3)(choice_2)    0\ncreate_max|mean.r2c_y~n       n\n";
+  for (const std::string side : {"1000.0", "1e18", "1.5e19"}) {
+    // The outlet chosen, rank 25, drains into rank 26 = naa: every basin cell
+    // is kept and profiles are written.
+    const auto r = run_zal({.files = {{"basin.map", two_stems_map(side)}, {"zal_responses.txt", responses}},
+                            .time_limit_seconds = testing_zal::kHangSeconds});
+    ASSERT_EQ(r.status, 0) << side << r.out << r.err;
+    // Square cells: al, the side of a cell, is xdelta. A record is the cell's
+    // centre, the channel, al added once a step down to the outlet, and the
+    // elevation.
+    const float al = std::stof(side);
+    const auto record = [&](int row, int col, int channel, int steps) {
+      float chainage = 0.0f;
+      for (int k = 0; k < steps; ++k) chainage += al;
+      return Record{static_cast<float>(col) * al + 0.0f - 0.5f * al, static_cast<float>(row) * al + 0.0f - 0.5f * al,
+                    static_cast<float>(channel), chainage, static_cast<float>(stem_elevation(row, col))};
+    };
+    // Channel 1 starts at the farthest cell, the east stem's top (14,4), 13
+    // steps from the outlet, and follows it to the outlet. Channel 2 starts at
+    // the first of the longest walks to it: (14,2), over the 12 untraced cells
+    // of the west stem (the walk of 13 x al). Then every cell is traced and
+    // channels 3 to 10 are empty.
+    std::vector<Record> river01, river02;
+    for (int row = 14; row >= 2; --row) river01.push_back(record(row, 4, 1, row - 1));
+    river01.push_back(record(2, 3, 1, 0));
+    for (int row = 14; row >= 3; --row) river02.push_back(record(row, 2, 2, row - 2));
+    EXPECT_EQ(records(r.file("river01.xyz")), river01) << side;
+    EXPECT_EQ(records(r.file("river02.xyz")), river02) << side;
+    for (const char* name : {"river03.xyz", "river04.xyz", "river05.xyz", "river06.xyz", "river07.xyz",
+                             "river08.xyz", "river09.xyz", "river10.xyz"})
+      EXPECT_EQ(r.file(name), "") << side << " " << name;
+  }
 }
 
 TEST(RiverProfiles, FileThatCannotBeOpenedStops) {

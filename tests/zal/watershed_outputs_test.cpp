@@ -352,4 +352,43 @@ TEST(WatershedOutputs, LatLongHeadersAndExtents) {
   EXPECT_EQ(header[27], ":Ellipsoid          NAD83     ");
 }
 
+// LATLONG extents count minutes: a margin times a cell size past the 32-bit
+// range is shown on the console as the real it is, and as asterisks in the
+// record's i5 fields, never as a wrapped integer. The small basin trims 3 rows
+// south and 1 column west; 3 x 10^9 minutes are 5 x 10^7 degrees and 0 minutes.
+TEST(WatershedOutputs, LatLongExtentsPastTheIntegerRange) {
+  struct Case {
+    float xdelta, ydelta;
+    const char* minutes;      // the new extents: south, north, west, east
+    const char* south_north;  // degrees and minutes of the south and north extents
+    const char* west_east;
+    const char* record;
+  };
+  const Case cases[] = {
+      {0.5f, 1.0e9f, "   3.00000000E+09           0           0           0",
+       "    50000000           0           0           0", "           0           0           0           0",
+       "   -1   -1   -1   -1*****    0    0    0    0    0    0    0*****  0.5"},
+      {3.0e9f, 0.5f, "           1           0   3.00000000E+09           0",
+       "           0           1           0           0", "    50000000           0           0           0",
+       "   -1   -1   -1   -1    0    1    0    0*****    0    0    0  0.5*****"},
+  };
+  for (const Case& c : cases) {
+    SmallRun r;
+    zal::Store& s = r.h.s;
+    s.coordsys = "LATLONG";
+    s.xdelta = c.xdelta;
+    s.ydelta = c.ydelta;
+    s.lastgrid(1) = 9;
+    r.extract();
+    r.write();
+    const auto said = r.h.lines();
+    const auto after = std::find(said.begin(), said.end(), "  New extent of the grid in minutes:");
+    ASSERT_GE(said.end() - after, 5) << c.record;
+    EXPECT_EQ(after[1], c.minutes);
+    EXPECT_EQ(after[3], c.south_north);
+    EXPECT_EQ(after[4], c.west_east);
+    EXPECT_EQ(lines_of(r.file("old_format.shd"))[2], c.record);
+  }
+}
+
 }  // namespace

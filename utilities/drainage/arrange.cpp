@@ -208,7 +208,7 @@ void accumulate(const Store& s, const Grid<float>& inflows, const Grid<float>& a
     if (row == 1 || col == 1 || row == s.ycount || col == s.xcount) {
       console.say(kEdgeWarning);
     } else {
-      const auto bits = static_cast<unsigned>(marks[cell]);
+      const auto bits = static_cast<unsigned>(marks[cell]);  // a bit set below 256 (mark_inflows)
       for (std::size_t k = 0; k < kInflows.size(); ++k)
         if ((bits >> k) & 1u) sum += totals[cell + offset[k]];
     }

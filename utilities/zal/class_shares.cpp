@@ -29,6 +29,7 @@ void move_impervious_share(Run& run) {
     }
   Console& con = run.con;
   con.say("Note:    impervious area > 0 in the header");
+  // aimpr is above 0 and at most 1 (the header's check): f x 100 is 0 to 100.
   con.say(FreeLine() << static_cast<std::int32_t>(f * 100.0f) << "% of the impervious class (urban)");
   con.say(FreeLine() << "has been subtracted from class" << s.ntype + 1);
   con.say("and added to class 1");
@@ -117,6 +118,7 @@ void split_wetland(Run& run) {
 
   Console& con = run.con;
   con.say();
+  // The split is 0 to 1 (read_map_header stops on any other).
   con.say(FreeLine() << "The value entered for \"split\" =" << static_cast<std::int32_t>(split * 100.0f));
   con.say("Another land cover class was be added to the");
   con.say("new_shd.r2c file");

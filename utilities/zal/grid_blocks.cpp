@@ -104,7 +104,9 @@ void read_rows(Run& run, Grid<T>& grid, const BlockSpec& spec) {
     if constexpr (std::is_same_v<T, float>) {
       if (spec.copy_whole_part) {
         whole.resize(row.size());
-        std::transform(row.begin(), row.end(), whole.begin(), [](float f) { return static_cast<std::int32_t>(f); });
+        // A whole part past the 32-bit range is held at its end, which the
+        // copy's narrow fields show as asterisks, as for any number too wide.
+        std::transform(row.begin(), row.end(), whole.begin(), recio::whole_part_held);
         copy_layout.write_row(out, std::span<const std::int32_t>(whole));
       } else {
         copy_layout.write_row(out, std::span<const float>(row));
@@ -124,11 +126,9 @@ void read_rows(Run& run, Grid<T>& grid, const BlockSpec& spec) {
   }
 }
 
-// K: the step of the ruler coordinates, the whole part of al/1000.
-std::int64_t ruler_step(const Store& s) {
-  const float k = s.al / 1000.0f;
-  return k < 2147483648.0f ? static_cast<std::int64_t>(k) : std::numeric_limits<std::int32_t>::max();
-}
+// K: the step of the ruler coordinates, the whole part of al/1000 (al is
+// above 0); one past the 32-bit range is held at the largest.
+std::int64_t ruler_step(const Store& s) { return recio::whole_part_held(s.al / 1000.0f); }
 
 // The coordinate (index - 1) * K + base. One too large for a whole number is
 // held at the largest, which every ruler field shows as asterisks anyway.

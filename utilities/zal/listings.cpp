@@ -2,6 +2,9 @@
 #include "listings.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,14 +81,35 @@ void new_format_header(Run& run, const Window& w) {
   put(Layout("('#          ')").format());
 }
 
-// Degrees and minutes of an extent counted in minutes.
+// The LATLONG extents of old_format.shd count minutes. They are whole numbers
+// worked as reals, so that cells far larger than any in degrees move an extent
+// past the 32-bit range without wrapping it: the console then shows the real,
+// the record's fields asterisks, and the store holds the nearest end of the
+// range.
+
+// Whole numbers on the console: the integer while it fits 32 bits, else the real.
+FreeLine whole_numbers(std::initializer_list<float> values) {
+  FreeLine line;
+  for (const float v : values) {
+    if (const std::optional<std::int32_t> whole = recio::whole_part(v)) {
+      line << *whole;
+    } else {
+      line << v;
+    }
+  }
+  return line;
+}
+
+// Degrees and minutes of an extent, d = v / 60 and m = v - d x 60, each
+// product and quotient cut toward zero. Inside the 32-bit range the reals give
+// what integers give: v and d x 60 are whole and within a factor of two of each
+// other (or d is 0), so their difference is exact.
 struct DegMin {
-  std::int32_t d, m;
+  float d, m;
 };
-DegMin degrees_minutes(std::int32_t minutes) {
-  const auto d = static_cast<std::int32_t>(static_cast<float>(minutes) / 60.0f);
-  const auto m = minutes - static_cast<std::int32_t>(static_cast<float>(d) * 60.0f);
-  return {d, m};
+DegMin degrees_minutes(float minutes) {
+  const float d = std::trunc(minutes / 60.0f);
+  return {d, minutes - std::trunc(d * 60.0f)};
 }
 
 // The extent record of old_format.shd. LATLONG extents count minutes and are
@@ -102,30 +126,39 @@ void old_format_extent(Run& run) {
   }
   const bool trimmed =
       v.rows_removed_south > 0 || v.rows_removed_north > 0 || v.cols_removed_west > 0 || v.cols_removed_east > 0;
-  const auto extents = [&] { return FreeLine() << s.iymin << s.iymax << s.jxmin << s.jxmax; };
   if (trimmed) {
     con.say(" Old extent of the grid in minutes:");
-    con.say(extents());
+    con.say(FreeLine() << s.iymin << s.iymax << s.jxmin << s.jxmax);
   }
-  s.iymin += static_cast<std::int32_t>(static_cast<float>(v.rows_removed_south) * s.ydelta);
-  s.iymax -= static_cast<std::int32_t>(static_cast<float>(v.rows_removed_north) * s.ydelta);
-  s.jxmin += static_cast<std::int32_t>(static_cast<float>(v.cols_removed_west) * s.xdelta);
-  s.jxmax -= static_cast<std::int32_t>(static_cast<float>(v.cols_removed_east) * s.xdelta);
+  // Each margin times the cell size, cut toward zero. Only this step moves the
+  // extents, which start at 0, so each sum is exact.
+  const auto step = [](std::int16_t margin, float delta) { return std::trunc(static_cast<float>(margin) * delta); };
+  const float south = static_cast<float>(s.iymin) + step(v.rows_removed_south, s.ydelta);
+  const float north = static_cast<float>(s.iymax) - step(v.rows_removed_north, s.ydelta);
+  const float west = static_cast<float>(s.jxmin) + step(v.cols_removed_west, s.xdelta);
+  const float east = static_cast<float>(s.jxmax) - step(v.cols_removed_east, s.xdelta);
+  const auto held = recio::whole_part_held;
+  s.iymin = held(south);
+  s.iymax = held(north);
+  s.jxmin = held(west);
+  s.jxmax = held(east);
   if (trimmed) {
     con.say(" New extent of the grid in minutes:");
-    con.say(extents());
+    con.say(whole_numbers({south, north, west, east}));
   }
-  const DegMin south = degrees_minutes(s.iymin), north = degrees_minutes(s.iymax);
-  const DegMin west = degrees_minutes(s.jxmin), east = degrees_minutes(s.jxmax);
+  const DegMin sd = degrees_minutes(south), nd = degrees_minutes(north);
+  const DegMin wd = degrees_minutes(west), ed = degrees_minutes(east);
   if (trimmed) con.say(" New extent of the grid in degrees & minutes:");
-  con.say(FreeLine() << south.d << south.m << north.d << north.m);
-  con.say(FreeLine() << west.d << west.m << east.d << east.m);
+  con.say(whole_numbers({sd.d, sd.m, nd.d, nd.m}));
+  con.say(whole_numbers({wd.d, wd.m, ed.d, ed.m}));
   con.say(FreeLine() << " x interval =" << s.xdelta << "y interval =" << s.ydelta);
   con.say();
+  // A count past the 32-bit range is held at its end, which an i5 field shows
+  // as asterisks, as it does any count too wide for it.
   run.ch.write(channel::old_format_shd,
                Layout("(12i5,2f5.1)")
-                   .format(-1, -1, -1, -1, south.d, south.m, north.d, north.m, west.d, west.m, east.d, east.m,
-                           s.ydelta, s.xdelta));
+                   .format(-1, -1, -1, -1, held(sd.d), held(sd.m), held(nd.d), held(nd.m), held(wd.d),
+                           held(wd.m), held(ed.d), held(ed.m), s.ydelta, s.xdelta));
 }
 
 // At reach cells the class before water joins water.

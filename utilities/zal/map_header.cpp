@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include "gridfiles/grid_counts.hpp"
 #include "io/input_file.hpp"
@@ -293,8 +295,14 @@ void check_counts(Run& run, const MapFile& map, const HeaderLines& lines) {
     recio::stop(at + std::to_string(lines.of[classes]) + ": :classCount " + recio::real_text(antype) +
                 " asks for more class blocks than the file's " + std::to_string(bytes) +
                 " bytes can hold (a block takes a line at the least)");
+  // A file of more than 2^31 bytes can hold more blocks than a class number reaches.
+  const std::optional<std::int32_t> classes_counted = recio::whole_part(antype);
+  if (!classes_counted)
+    recio::stop(at + std::to_string(lines.of[classes]) + ": :classCount " + recio::real_text(antype) +
+                " is more land-cover classes than can be numbered (" +
+                std::to_string(std::numeric_limits<std::int32_t>::max()) + ")");
   const GridRows rows{.after_line = lines.end,
-                      .blocks = 7 + static_cast<std::int64_t>(antype),
+                      .blocks = 7 + std::int64_t{*classes_counted},
                       .titled = true,
                       .fixed_columns = !run.v.free_format};
   check_grid_counts(map.name(), at + std::to_string(lines.counts()), s.xcount, s.ycount, rows);
@@ -374,7 +382,7 @@ void write_converted_header(Run& run) {
   put("#");
   put(Layout("(':ContourInterval    ',f12.3)").format(v.cintv));
   put(Layout("(':ImperviousArea     ',f12.3)").format(v.aimpr));
-  put(Layout("(':ClassCount         ',i12)").format(static_cast<std::int32_t>(v.antype) + 1));
+  put(Layout("(':ClassCount         ',i12)").format(s.ntype + 2));
   put(Layout("(':ElevConversion     ',f12.3)").format(v.elvconv));
   // The map's name in 30 columns, whole when longer.
   put(Layout("('#            ',a30,a)").format(std::string_view("          File converted from "),
@@ -405,7 +413,7 @@ void read_map_header(Run& run) {
   check_cell_size(run, map, lines);
   check_impervious_area(run, map, lines);
   echo_header(run);
-  s.ntype = static_cast<std::int32_t>(v.antype) - 1;
+  s.ntype = static_cast<std::int32_t>(v.antype) - 1;  // antype is 2 or more, below 2^31 (check_counts)
 
   const float split_percent = v.split;
   v.split = v.split / 100.0f;

@@ -24,6 +24,7 @@ void split_note(Run& run) {
   if (!(run.v.split > 0.0f)) return;
   Console& con = run.con;
   con.say();
+  // The split is 0 to 1 (read_map_header stops on any other).
   con.say(recio::FreeLine() << "The value entered for \"split\" ="
                             << static_cast<std::int32_t>(run.v.split * 100.0f));
   say_lines(con, {"Another land cover class was be added to the", "new_shd.r2c file",

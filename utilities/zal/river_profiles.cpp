@@ -8,8 +8,13 @@
 // highest rank down (each cell's walk is one step more than its downstream
 // cell's), so choosing a channel costs one pass over the cells, not one walk
 // per cell.
+//
+// Lengths cut to whole metres are kept as reals: a whole number is exact in a
+// float of any size, so cells of 10^18 m are traced as cells of 1 km are,
+// where a 64-bit integer would overflow after ten of them.
 #include "river_profiles.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,14 +66,14 @@ class RiverTracer {
   // channel is the cell farthest from the outlet (B holds the running maximum
   // cut to whole metres, as the choice of ties depends on it).
   std::int32_t chainage_and_first_start() {
-    std::int64_t best = 0;
+    float best = 0.0f;
     std::int32_t start = 0;
     for (std::int32_t n = s_.naa; n >= 1; --n) {
       if (s_.rank_2d(s_.yyy(at(n)), s_.xxx(at(n))) < 1) continue;
       const std::int32_t m = old_rank_(std::abs(s_.newnext(at(n))));
       if (m >= 1) s_.chainage(at(n)) = s_.chainage(at(m)) + s_.al;
-      if (s_.chainage(at(n)) > static_cast<float>(best)) {
-        best = static_cast<std::int64_t>(s_.chainage(at(n)));
+      if (s_.chainage(at(n)) > best) {
+        best = std::trunc(s_.chainage(at(n)));
         start = n;
       }
     }
@@ -92,11 +97,11 @@ class RiverTracer {
       untraced_[at(m)] = d == 0 ? 1 : untraced_[at(d)] + 1;
       walk_end_[at(m)] = d == 0 ? m : walk_end_[at(d)];
     }
-    std::int64_t best = 0;
+    float best = 0.0f;
     std::int32_t start = 0;
     for (std::int32_t n = 1; n <= s_.naa; ++n) {
       if (walk_end_[at(n)] != 0) walk_left_the_basin(walk_end_[at(n)]);
-      const std::int64_t length = walk_length(untraced_[at(n)]);
+      const float length = walk_length(untraced_[at(n)]);
       if (length > best) {
         best = length;
         start = n;
@@ -108,10 +113,9 @@ class RiverTracer {
   // Length of a walk that passes `untraced` untraced cells before it meets a
   // traced one: al cut to whole metres, then each untraced cell adds al and
   // cuts again.
-  std::int64_t walk_length(std::int32_t untraced) {
-    if (lengths_.empty()) lengths_.push_back(static_cast<std::int64_t>(s_.al));
-    while (lengths_.size() <= at(untraced))
-      lengths_.push_back(static_cast<std::int64_t>(static_cast<float>(lengths_.back()) + s_.al));
+  float walk_length(std::int32_t untraced) {
+    if (lengths_.empty()) lengths_.push_back(std::trunc(s_.al));
+    while (lengths_.size() <= at(untraced)) lengths_.push_back(std::trunc(lengths_.back() + s_.al));
     return lengths_[at(untraced)];
   }
 
@@ -169,7 +173,7 @@ class RiverTracer {
   Store& s_;
   const OldRanks old_rank_;
   std::vector<std::int32_t> untraced_, walk_end_;
-  std::vector<std::int64_t> lengths_;
+  std::vector<float> lengths_;
   std::string text_;
   recio::FreeLine line_;
 };

@@ -88,7 +88,7 @@ void aggregate_terrain(Run& run) {
     recio::stop("dem.r2s: :xDelta and :yDelta must be greater than 0; found :xDelta " + recio::real_text(r.xdelta) +
                 " and :yDelta " + recio::real_text(r.ydelta));
   const float points = (s.xdelta / r.xdelta + 1.0f) * (s.ydelta / r.ydelta + 1.0f);
-  const auto expected = points < 2.0e9f ? static_cast<std::int32_t>(points) : INT32_MAX;
+  const std::int32_t expected = recio::whole_part_held(points);
   con.say(FreeLine() << "no points in the dem.r2s file:" << expected);
 
   allocate_elv_dem(s);
