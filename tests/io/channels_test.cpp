@@ -225,6 +225,14 @@ TEST(Channels, AChainOfRelativeLinksIsFollowedFromEachLinksFolder) {
   EXPECT_TRUE(fs::is_symlink("a") && fs::is_symlink("sub/b"));
 }
 
+// Writes "new" as the whole of the output `name`, as a run does.
+void write_new(const std::string& name) {
+  recio::Channels ch;
+  ASSERT_TRUE(ch.open_write(41, name));
+  ch.write(41, "new");
+  ch.close(41);
+}
+
 TEST(Channels, AReplacedOutputKeepsItsOwnerGroupAndMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   constexpr gid_t kThirdGroup = 65533;  // not the user's: owner and group must not trade places
@@ -234,10 +242,7 @@ TEST(Channels, AReplacedOutputKeepsItsOwnerGroupAndMode) {
   // setuid, setgid and sticky with the permissions: a change of owner clears
   // the first two, so they must be set after it.
   ASSERT_EQ(::chmod("new_shd.r2c", 07640), 0);
-  recio::Channels ch;
-  ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
-  ch.write(41, "new");
-  ch.close(41);
+  write_new("new_shd.r2c");
   struct stat st {};
   ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
   EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
@@ -278,12 +283,7 @@ TEST(Channels, AReplacedOutputKeepsItsSetuidAndSetgidBits) {
       write_text("new_shd.r2c", "old\n");
       ASSERT_EQ(::chmod("new_shd.r2c", mode), 0);
       if (linked) fs::create_hard_link("new_shd.r2c", "other.r2c");
-      without_capability(CAP_FSETID, [] {
-        recio::Channels ch;
-        ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
-        ch.write(41, "new");
-        ch.close(41);
-      });
+      without_capability(CAP_FSETID, [] { write_new("new_shd.r2c"); });
       struct stat st {};
       ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
       EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
