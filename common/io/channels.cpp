@@ -217,11 +217,13 @@ bool Channels::open_temporary(File& f) {
       stop("cannot write " + f.name + ": its temporary " + path + " is the same file as " + *input +
            ", an input of this run");
     if (!locked) stop_in_the_way(path, f.name);
-    if ((S_ISDIR(leftover.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) != 0)
+    if ((S_ISDIR(leftover.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) != 0) {
+      const int error = errno;
       return open_elsewhere(f, std::move(target_name), exists ? &old : nullptr,
                             with_system_reason("the name of its temporary, " + shown_text(path) +
                                                    ", is taken by a file that cannot be removed",
-                                               errno));
+                                               error));
+    }
   }
   auto temporary = std::make_unique<ListedForRemoval>(std::move(path));
   const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -401,9 +403,10 @@ bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
 bool Channels::finish(File& f, bool place, std::string& why) {
   if (place || !f.temporary) flush(f);
   if (place && f.mode_after && !f.failed && ::fchmod(f.fd, *f.mode_after) != 0) {
+    const int error = errno;
     why = with_system_reason("cannot write " + shown_text(f.name) + ": its temporary " +
                                  shown_text(f.temporary->path()) + " could not be given the mode of the file it replaces",
-                             errno);
+                             error);
     f.failed = true;
   }
   const SignalsHeld held;
