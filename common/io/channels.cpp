@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -56,6 +57,89 @@ std::string temporary_name(const std::filesystem::path& target) {
   std::string name = target.string();
   name += kTemporarySuffix;
   return name;
+}
+
+// The folder the file `target` is in, as the system knows it.
+std::optional<FileId> folder_of(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+  return id_of(st);
+}
+
+// Where the bytes of a file wait in the system's temporary folder when no
+// temporary beside it can replace it. Their names say which file they are
+// for, so that a later run that writes the file finds what a run killed
+// beyond catching left there: "zal-<device>-<inode>-<k>-<name>", with the
+// device and inode of the folder the file is in and the file's name (one
+// too long for the folder's names cut, and marked with a hash of the whole
+// name). k counts from 1: a name another process's file has taken is passed
+// over for the next. The new bytes wait under that name with ".zal-tmp",
+// the old ones are kept during the copy with ".zal-kept".
+constexpr int kHeldNames = 100;
+constexpr std::string_view kKeptSuffix = ".zal-kept";
+
+class HeldNames {
+ public:
+  HeldNames(FileId folder, const std::string& name) : folder_(temporary_folder()) {
+    stem_ = folder_ + "/zal-" + std::to_string(folder.device) + "-" + std::to_string(folder.inode) + "-";
+    constexpr std::size_t kLongest = 190;  // with the rest of the name, below the 255 bytes a name may have
+    if (name.size() <= kLongest) {
+      leaf_ = name;
+      return;
+    }
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    leaf_ = name.substr(0, kLongest - 17) + "~" + hex;
+  }
+  const std::string& folder() const { return folder_; }
+  // The k-th name, without its ending.
+  std::string name(int k) const { return stem_ + std::to_string(k) + "-" + leaf_; }
+
+ private:
+  std::string folder_;
+  std::string stem_;
+  std::string leaf_;
+};
+
+// Stops the run before `output` is written when a kept copy of the old bytes
+// of its file waits in the system's temporary folder: a run ended beyond
+// catching while it copied new bytes into the file, which may now hold old
+// and new bytes mixed. The file is left as it is until the kept copy is
+// moved away.
+void refuse_kept_copy(const std::string& output, const HeldNames& held) {
+  for (int k = 1; k <= kHeldNames; ++k) {
+    const std::string kept = held.name(k) + std::string(kKeptSuffix);
+    struct stat st{};
+    if (::lstat(kept.c_str(), &st) != 0) continue;
+    stop("cannot write " + shown_text(output) + ": a run that ended while it copied new bytes into it left its " +
+         "earlier bytes in " + shown_text(kept) + ", so it may hold old and new bytes mixed; it is left as it is: " +
+         "copy the kept bytes back over it if they are needed, then move the kept copy away and run again");
+  }
+}
+
+// Stops the run at the open of `output`, which no temporary beside it can
+// replace (`why`), when not even the system's temporary folder takes its new
+// bytes (`reason`).
+[[noreturn]] void stop_unheld(const std::string& output, const std::string& why, const HeldNames& held,
+                              const std::string& reason) {
+  stop("cannot write " + shown_text(output) + ": " + why + "; nor can its new bytes be held in " +
+       shown_text(held.folder()) + ": " + reason);
+}
+
+// Removes the new bytes a run killed beyond catching left waiting in the
+// system's temporary folder for the file of `held`. Called under the lock of
+// that file's folder, which every run that holds bytes for the file takes
+// first, so none of them is another run's. A name that cannot be removed
+// (another user's file in a folder with the sticky bit) stays, passed over.
+void remove_held_leftovers(const HeldNames& held) {
+  for (int k = 1; k <= kHeldNames; ++k) {
+    const std::string leftover = held.name(k) + std::string(kTemporarySuffix);
+    struct stat st{};
+    if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::unlink(leftover.c_str());
+  }
 }
 
 // Stops the run: a file at the temporary name `path` of the output `name`
@@ -172,13 +256,14 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
   const std::optional<std::filesystem::path> target = followed_links(name);
   const std::optional<FileId> at_temporary =
       target && target->has_filename() ? regular_file_at(temporary_name(*target), false) : std::nullopt;
-  // A new file whose temporary is in the temporary folder is known by its name.
-  const std::string new_file = !at_name && target ? target->string() : std::string();
+  // A new file whose temporary is in the temporary folder is known by its
+  // folder and name, however the path to it is spelled.
+  const std::optional<FileId> new_in = !at_name && target && target->has_filename() ? folder_of(*target) : std::nullopt;
   for (auto it = files_.begin(); it != files_.end(); ++it) {
     const File& f = it->second;
     if (at_name && (f.written == *at_name || f.replaced == at_name)) return it;
     if (at_temporary && f.written == *at_temporary) return it;
-    if (!new_file.empty() && !f.in_place_why.empty() && f.target == new_file) return it;
+    if (new_in && !f.in_place_why.empty() && f.folder == *new_in && f.leaf == target->filename().string()) return it;
   }
   return files_.end();
 }
@@ -205,6 +290,13 @@ bool Channels::open_temporary(File& f) {
   std::string path = temporary_name(*target);
   const bool locked = folders_.lock(target->parent_path().string());
   std::string target_name = target->string();  // made before the temporary, as everything that allocates
+  // What a run killed while it held this file's bytes in the temporary
+  // folder left there: a kept copy of old bytes stops the run, new bytes go.
+  if (const std::optional<FileId> folder = folder_of(*target)) {
+    const HeldNames held(*folder, target->filename().string());
+    refuse_kept_copy(f.name, held);
+    if (locked) remove_held_leftovers(held);
+  }
   if (exists && !replaceable_by_rename(*target, old))
     return open_elsewhere(f, std::move(target_name), &old,
                           "it belongs to another user in a folder with the sticky bit, where no file may be "
@@ -269,32 +361,32 @@ bool Channels::open_elsewhere(File& f, std::string target, const struct stat* ol
       return false;
     }
   }
-  static unsigned made = 0;
-  const std::string folder = temporary_folder();
-  const std::string stem = folder + "/zal-" + std::to_string(::getpid()) + "-";
-  const std::string name = std::filesystem::path(target).filename().string().substr(0, 64);
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::string path = stem + std::to_string(++made) + "-" + name;
+  const std::filesystem::path target_path = target;
+  const std::optional<FileId> folder = folder_of(target_path);
+  const int folder_error = errno;
+  const std::string leaf = target_path.filename().string();
+  const HeldNames held(folder.value_or(FileId{}), leaf);
+  if (!folder) stop_unheld(f.name, why, held, std::strerror(folder_error));
+  for (int k = 1; k <= kHeldNames; ++k) {
+    const std::string path = held.name(k);
     auto temporary = std::make_unique<ListedForRemoval>(path + std::string(kTemporarySuffix));
-    std::string kept = path + ".zal-kept";
-    const SignalsHeld held;
+    std::string kept = path + std::string(kKeptSuffix);
+    const SignalsHeld signals_held;
     const int fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const int error = errno;
-    if (fd < 0 && error == EEXIST) continue;
-    if (fd < 0)
-      stop(with_system_reason("cannot write " + shown_text(f.name) + ": " + why + "; nor can its new bytes be held in " +
-                                  shown_text(folder),
-                              error));
+    if (fd < 0 && error == EEXIST) continue;  // another process's file, or a leftover that cannot be removed
+    if (fd < 0) stop_unheld(f.name, why, held, std::strerror(error));
     f.fd = fd;
     if (old != nullptr) f.replaced = id_of(*old);
     f.target = std::move(target);
     f.temporary = std::move(temporary);
     f.kept = std::move(kept);
     f.in_place_why = std::move(why);
+    f.folder = *folder;
+    f.leaf = leaf;
     return true;
   }
-  stop("cannot write " + shown_text(f.name) + ": " + why + "; nor can its new bytes be held in " +
-       shown_text(folder) + ": every name tried there is taken");
+  stop_unheld(f.name, why, held, "every name tried there is taken");
 }
 
 bool Channels::open_write(int channel, const std::string& name, Placement placement) {
@@ -342,8 +434,30 @@ Channels::File& Channels::file_for(int channel) {
 // Writes out the buffered records. After a failed write the file is marked
 // failed and takes no more bytes: it cannot be complete.
 void Channels::flush(File& f) {
-  if (f.buffered > 0 && !f.failed) f.failed = !write_all(f.fd, f.buffer.get(), f.buffered);
+  write_out(f, f.buffer.get(), f.buffered);
   f.buffered = 0;
+}
+
+// Writes `size` bytes to the file unless an earlier write failed; the first
+// failure's error is kept, for the reason the file is not complete.
+void Channels::write_out(File& f, const char* bytes, std::size_t size) {
+  if (size == 0 || f.failed || write_all(f.fd, bytes, size)) return;
+  f.failed = true;
+  f.error = errno;
+}
+
+// Why the file could not be written in full: where its bytes went, and the
+// system's reason (a full disk, a file size limit, an I/O error).
+std::string Channels::write_failure(const File& f) {
+  const int error = f.error != 0 ? f.error : EIO;
+  if (!f.temporary) return with_system_reason(shown_text(f.name) + " could not be written", error);
+  if (!f.in_place_why.empty())
+    return with_system_reason("the new bytes of " + shown_text(f.name) + " could not be held in " +
+                                  shown_text(f.temporary->path()),
+                              error);
+  return with_system_reason(shown_text(f.name) + " could not be written to its temporary " +
+                                shown_text(f.temporary->path()),
+                            error);
 }
 
 // Adds `bytes` to the file's buffer, writing it out when they do not fit; a
@@ -352,7 +466,7 @@ void Channels::append(File& f, std::string_view bytes) {
   if (bytes.size() > kBufferBytes - f.buffered) {
     flush(f);
     if (bytes.size() >= kBufferBytes) {
-      if (!f.failed) f.failed = !write_all(f.fd, bytes.data(), bytes.size());
+      write_out(f, bytes.data(), bytes.size());
       return;
     }
   }
@@ -402,7 +516,7 @@ bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
 // `why` then says what failed beyond a write, when something did.
 bool Channels::finish(File& f, bool place, std::string& why) {
   if (place || !f.temporary) flush(f);
-  if (place && f.mode_after && !f.failed && ::fchmod(f.fd, *f.mode_after) != 0) {
+  if (place && f.mode_after && !f.failed && !set_mode(f.fd, *f.mode_after)) {
     const int error = errno;
     why = with_system_reason("cannot write " + shown_text(f.name) + ": its temporary " +
                                  shown_text(f.temporary->path()) + " could not be given the mode of the file it replaces",
@@ -411,8 +525,10 @@ bool Channels::finish(File& f, bool place, std::string& why) {
   }
   const SignalsHeld held;
   const bool closed = ::close(f.fd) == 0;
+  if (!closed && !f.failed) f.error = errno;
   f.fd = -1;
   bool written = closed && !f.failed;
+  if (!written && why.empty() && (place || !f.temporary)) why = write_failure(f);
   if (!f.temporary) {
     if (written) outputs_done_.emplace_back(f.written, f.name);
     return written;

@@ -174,6 +174,7 @@ class Channels {
     std::unique_ptr<char[]> buffer;   // kBufferBytes: the records not yet written
     std::size_t buffered = 0;
     bool failed = false;              // a write failed: the file is not complete
+    int error = 0;                    // the system's error of the first write or close that failed
     FileId written{};                 // the file the records go to: the temporary, or the file itself
     std::optional<FileId> replaced;   // the file the temporary stands in for, when there was one
     std::string target;               // the name the temporary is put in place under, links followed
@@ -181,9 +182,12 @@ class Channels {
     std::optional<mode_t> mode_after;  // given to the temporary after its last byte (its setuid or setgid bits)
     // Set when the temporary is in the system's temporary folder: why none
     // can stand beside the file, whose bytes are then copied into it at the
-    // close, keeping its old bytes in `kept` meanwhile.
+    // close, keeping its old bytes in `kept` meanwhile. The file is known by
+    // its folder and name there, for a new file has no other mark yet.
     std::string in_place_why;
     std::string kept;
+    FileId folder{};
+    std::string leaf;
   };
   File& file_for(int channel);
   void refuse_shared(const std::string& name) const;
@@ -194,6 +198,8 @@ class Channels {
   bool open_elsewhere(File& f, std::string target, const struct stat* old, std::string why);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
+  static void write_out(File& f, const char* bytes, std::size_t size);
+  static std::string write_failure(const File& f);
   static void discard(File& f) noexcept;
   bool finish(File& f, bool place, std::string& why);
   bool finish_or_discard(File& f, bool place, std::string& why);

@@ -96,7 +96,7 @@ bool write_back(const std::string& target, int kept, off_t size, std::span<char>
 // right to keep them); says so on `notices` when it cannot.
 void keep_mode(int fd, mode_t mode, const std::string& shown, std::ostream& notices) {
   struct stat now{};
-  if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) == (mode & 07777) || ::fchmod(fd, mode & 07777) == 0) return;
+  if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) == (mode & 07777) || set_mode(fd, mode & 07777)) return;
   notices << failed(shown + ": the setuid and setgid bits that writing it cleared could not be set again") << '\n';
 }
 
@@ -173,8 +173,9 @@ std::string copy_into_new(const std::string& temporary, const std::string& targe
   Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!out) return failed(shown + " could not be made");
   if (copy_bytes(in.get(), out.get(), buffer) >= 0 && out.close()) return "";
-  const std::string why = failed("the new bytes could not be copied into " + shown);
+  const int error = errno;
   out.close();
+  const std::string why = failed("the new bytes could not be copied into " + shown, error);
   remove_or_name(target, notices);
   return why;
 }
@@ -190,10 +191,15 @@ mode_t new_file_mode() {
   return mode;
 }
 
+bool set_mode(int fd, mode_t mode) {
+  if (::fchmod(fd, mode) == 0) return true;
+  return errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
 bool take_owner_and_mode(int fd, const struct stat* old) {
-  if (old == nullptr) return ::fchmod(fd, new_file_mode()) == 0;
+  if (old == nullptr) return set_mode(fd, new_file_mode());
   if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-  return ::fchmod(fd, old->st_mode & 07777) == 0;
+  return set_mode(fd, old->st_mode & 07777);
 }
 
 bool write_all(int fd, const char* bytes, std::size_t size) {

@@ -28,6 +28,13 @@ namespace recio {
 // The mode of a new output: 0666 under the umask the run was started with.
 mode_t new_file_mode();
 
+// Gives the file `fd` the mode `mode`. True when done, and also where its file
+// system keeps no modes (the change is answered "not implemented" or "not
+// supported", as on a FAT image mounted through a FUSE driver): every file
+// there has the one mode the mount gives. False, with errno set, when the
+// change is refused.
+bool set_mode(int fd, mode_t mode);
+
 // Gives the temporary `fd` the owner and group of the file it replaces
 // (`old`; as far as the run may set them: a user who may not give a file away
 // may still give it one of their own groups), then its mode, the setuid,

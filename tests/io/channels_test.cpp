@@ -11,10 +11,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,6 +41,33 @@ std::set<std::string> files_in(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
 }
+
+// A folder with content at the temporary name of `name`, which no run may
+// remove: no temporary beside the file can replace it.
+void block_temporary(const std::string& name) {
+  fs::create_directory(name + ".zal-tmp");
+  write_text(name + ".zal-tmp/x", "x\n");
+}
+
+// TMPDIR set to `folder` while this lives.
+class ScopedTmpdir {
+ public:
+  explicit ScopedTmpdir(const std::string& folder) {
+    if (const char* now = std::getenv("TMPDIR")) before_ = now;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScopedTmpdir() {
+    if (before_)
+      ::setenv("TMPDIR", before_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  ScopedTmpdir(const ScopedTmpdir&) = delete;
+  ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
 
 TEST(Channels, NamedFilesAreReplacedAndClosed) {
   InTempDir tmp;
@@ -276,20 +305,29 @@ void without_capability(int capability, const std::function<void()>& check) {
 // byte, whether its temporary is renamed over it or, for a file with another
 // hard link, its bytes are copied into it.
 TEST(Channels, AReplacedOutputKeepsItsSetuidAndSetgidBits) {
+  InTempDir temporaries;  // the temporary folder
   InTempDir tmp;
-  for (const mode_t mode : {04764, 02774, 06750}) {
-    for (const bool linked : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode << (linked ? ", with another hard link" : ""));
+  const ScopedTmpdir tmpdir(temporaries.path().string());
+  enum class Way { renamed, hard_linked, held };
+  for (const mode_t mode : {04764, 02774, 06750, 04755}) {
+    for (const Way way : {Way::renamed, Way::hard_linked, Way::held}) {
+      SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode
+                                      << (way == Way::hard_linked ? ", with another hard link"
+                                          : way == Way::held      ? ", held in the temporary folder"
+                                                                  : ""));
       write_text("new_shd.r2c", "old\n");
       ASSERT_EQ(::chmod("new_shd.r2c", mode), 0);
-      if (linked) fs::create_hard_link("new_shd.r2c", "other.r2c");
+      if (way == Way::hard_linked) fs::create_hard_link("new_shd.r2c", "other.r2c");
+      if (way == Way::held) block_temporary("new_shd.r2c");
       without_capability(CAP_FSETID, [] { write_new("new_shd.r2c"); });
       struct stat st {};
       ASSERT_EQ(::stat("new_shd.r2c", &st), 0);
       EXPECT_EQ(read_file("new_shd.r2c"), "new\n");
       EXPECT_EQ(st.st_mode & 07777, mode);
+      EXPECT_TRUE(fs::is_empty(temporaries.path()));
       fs::remove("new_shd.r2c");
       fs::remove("other.r2c");
+      fs::remove_all("new_shd.r2c.zal-tmp");
     }
   }
 }
@@ -413,9 +451,35 @@ TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
        write_a, "cannot write b: it is the same file as a, which this run is writing"},
       {"a new file being written, through a symbolic link", [] { fs::create_symlink("a", "b"); }, write_a,
        "cannot write b: it is the same file as a, which this run is writing"},
+      // A folder with content at "a.zal-tmp" or "b.zal-tmp": the new bytes
+      // wait in the temporary folder, and the file is known all the same.
+      {"a file whose bytes are held in the temporary folder, through a symbolic link",
+       [] {
+         write_text("a", "old\n");
+         block_temporary("a");
+         fs::create_symlink("a", "b");
+       },
+       write_a, "cannot write b: it is the same file as a, which this run is writing"},
+      {"a new file whose bytes are held in the temporary folder, through a symbolic link",
+       [] {
+         block_temporary("a");
+         fs::create_symlink("./a", "b");
+       },
+       write_a, "cannot write b: it is the same file as a, which this run is writing"},
+      {"a new file whose bytes are held in the temporary folder, written through a symbolic link",
+       [] {
+         block_temporary("b");
+         fs::create_symlink("./b", "c");
+       },
+       [](recio::Channels& ch) { ASSERT_TRUE(ch.open_write(36, "c")); },
+       "cannot write b: it is the same file as c, which this run is writing"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;
+    // The temporary folder, outside the working folder.
+    InTempDir held;
+    const ScopedTmpdir tmpdir(held.path().string());
+    fs::current_path(tmp.path());
     c.make();
     const auto before = folder_state();
     recio::Channels ch;
@@ -430,6 +494,7 @@ TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
     EXPECT_FALSE(ch.is_open(37)) << c.what;
     EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "") << c.what;
     EXPECT_EQ(folder_state(), before) << c.what;
+    EXPECT_TRUE(fs::is_empty(held.path())) << c.what;
   }
 }
 
@@ -492,16 +557,17 @@ TEST(Channels, AFailedWriteStopsAndKeepsTheOldFile) {
   recio::Channels ch;
   ASSERT_TRUE(ch.open_write(41, "new_shd.r2c"));
   ch.write_raw(41, std::string(64 * 1024, 'x'));
-  std::string stop;
+  recio::StopRun stop;
   {
     const FileSizeLimit full(16 * 1024);
     try {
       ch.close(41);
     } catch (const recio::StopRun& s) {
-      stop = s.text;
+      stop = s;
     }
   }
-  EXPECT_EQ(stop, "error writing file new_shd.r2c: the disk may be full or the file not writable");
+  EXPECT_EQ(stop.text, "error writing file new_shd.r2c: the disk may be full or the file not writable");
+  EXPECT_EQ(stop.reason, "new_shd.r2c could not be written to its temporary new_shd.r2c.zal-tmp: File too large");
   EXPECT_FALSE(ch.is_open(41));
   EXPECT_EQ(read_file("new_shd.r2c"), "old\n");
   EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"new_shd.r2c"});
@@ -537,6 +603,8 @@ std::string large_texts(recio::Channels& ch) {
 // stays, with nothing beside it.
 TEST(Channels, AnOutputIsPutInPlaceOnlyWhenEveryCallForItSucceeded) {
   constexpr const char* kStop = "error writing file out.r2c: the disk may be full or the file not writable";
+  // The system's reason, said before the stop text.
+  constexpr const char* kNotWritten = "out.r2c could not be written to its temporary out.r2c.zal-tmp: No space left on device";
   struct Case {
     const char* what;
     std::string (*fill)(recio::Channels&);
@@ -544,28 +612,37 @@ TEST(Channels, AnOutputIsPutInPlaceOnlyWhenEveryCallForItSucceeded) {
     long at;
     zal_fault_mode mode;
     const char* stop;  // "" for a complete output
+    const char* reason = "";
   };
   const Case cases[] = {
       // The later writes go through: the lost first chunk must still count.
-      {"the first of three buffered chunks not written", records_through_the_buffer, "write", 1, ZAL_FAULT_ONCE, kStop},
-      {"the first of three large texts not written", large_texts, "write", 1, ZAL_FAULT_ONCE, kStop},
+      {"the first of three buffered chunks not written", records_through_the_buffer, "write", 1, ZAL_FAULT_ONCE, kStop,
+       kNotWritten},
+      {"the first of three large texts not written", large_texts, "write", 1, ZAL_FAULT_ONCE, kStop, kNotWritten},
       {"a buffered chunk cut short", records_through_the_buffer, "write", 2, ZAL_FAULT_SHORT, ""},
       {"a large text cut short", large_texts, "write", 1, ZAL_FAULT_SHORT, ""},
-      {"the close fails", records_through_the_buffer, "close", 1, ZAL_FAULT_ONCE, kStop},
-      {"the rename fails", records_through_the_buffer, "rename", 1, ZAL_FAULT_ONCE, kStop},
+      {"the close fails", records_through_the_buffer, "close", 1, ZAL_FAULT_ONCE, kStop, kNotWritten},
+      {"the rename fails", records_through_the_buffer, "rename", 1, ZAL_FAULT_ONCE, kStop,
+       "out.r2c.zal-tmp could not be renamed to out.r2c: No space left on device"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;
     write_text("out.r2c", "an earlier file\n");
     recio::Channels ch;
-    zal_fault_arm_mode(c.kind, c.at, EIO, "out.r2c.zal-tmp", c.mode);
+    zal_fault_arm_mode(c.kind, c.at, ENOSPC, "out.r2c.zal-tmp", c.mode);
     ASSERT_TRUE(ch.open_write(41, "out.r2c")) << c.what;
     const std::string written = c.fill(ch);
-    const std::string stop = testing_zal::stop_text([&] { ch.close(41); });
+    recio::StopRun stop;
+    try {
+      ch.close(41);
+    } catch (const recio::StopRun& s) {
+      stop = s;
+    }
     const long calls = zal_fault_count(c.kind);
     zal_fault_disarm();
     EXPECT_GE(calls, c.at) << c.what << ": the call to fail was never made";
-    EXPECT_EQ(stop, c.stop) << c.what;
+    EXPECT_EQ(stop.text, c.stop) << c.what;
+    EXPECT_EQ(stop.reason, c.reason) << c.what;
     EXPECT_TRUE(read_file("out.r2c") == (*c.stop ? "an earlier file\n" : written)) << c.what;
     EXPECT_EQ(files_in(tmp.path()), std::set<std::string>{"out.r2c"}) << c.what;
   }
@@ -574,7 +651,8 @@ TEST(Channels, AnOutputIsPutInPlaceOnlyWhenEveryCallForItSucceeded) {
 // A file written in place whose close fails is named by the run's end.
 TEST(Channels, AFileWrittenInPlaceWhoseCloseFailsIsNamedAtTheEnd) {
   InTempDir tmp;
-  recio::Channels ch;
+  std::ostringstream notices;
+  recio::Channels ch(notices);
   zal_fault_arm("close", 1, EIO, "zal_info.txt");
   ASSERT_TRUE(ch.open_write(51, "zal_info.txt", recio::Placement::in_place));
   ch.write(51, "the run log");
@@ -582,6 +660,7 @@ TEST(Channels, AFileWrittenInPlaceWhoseCloseFailsIsNamedAtTheEnd) {
   const std::string failed = ch.close_all(recio::RunEnd::complete);
   zal_fault_disarm();
   EXPECT_EQ(failed, "zal_info.txt");
+  EXPECT_EQ(notices.str(), "zal_info.txt could not be written: Input/output error\n");
 }
 
 TEST(Channels, WriteFailureOnADeviceStopsAtClose) {
@@ -589,7 +668,12 @@ TEST(Channels, WriteFailureOnADeviceStopsAtClose) {
   recio::Channels ch;
   ASSERT_TRUE(ch.open_write(41, "/dev/full"));
   ch.write(41, "x");
-  EXPECT_THROW(ch.close(41), recio::StopRun);
+  try {
+    ch.close(41);
+    ADD_FAILURE() << "the close did not stop the run";
+  } catch (const recio::StopRun& s) {
+    EXPECT_EQ(s.reason, "/dev/full could not be written: No space left on device");
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -152,56 +153,104 @@ TEST(Placement, AShortWriteDuringTheCopyIntoAHardLinkedFileGoesOn) {
   EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c"}));
 }
 
+// A new file whose bytes cannot all be copied in from the temporary folder
+// (a full disk at its first write or halfway, a failed close) is removed
+// again: no empty or half file is left at its name, nor the temporary.
+TEST(Placement, ANewFileWhoseCopyFailsIsNotLeftAtItsName) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    long at;
+  };
+  const Case cases[] = {
+      {"the first write fails", "write", 1},
+      {"a write halfway fails", "write", 2},
+      {"the close fails", "close", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir tmp;
+    write_text("held.zal-tmp", "the new bytes\n");
+    std::vector<char> buffer(4);  // a write of 4 bytes at a time
+    std::ostringstream notices;
+    zal_fault_arm(c.kind, c.at, ENOSPC, "out.r2c");
+    const std::string why = recio::copy_in_place("held.zal-tmp", "out.r2c", "held.zal-kept", buffer, notices);
+    zal_fault_disarm();
+    EXPECT_EQ(why, "the new bytes could not be copied into out.r2c: No space left on device");
+    EXPECT_EQ(notices.str(), "");
+    EXPECT_TRUE(files_here().empty());
+  }
+}
+
 // The new bytes come through a pipe at the temporary's name, so that the copy
 // waits halfway for the rest while an ending signal is sent. The signal must
 // wait for the end of the copy: the file then holds the whole new file under
-// both names, and the process ends by that signal.
-TEST(Placement, AnEndingSignalDuringTheCopyIntoAHardLinkedFileWaitsForItsEnd) {
+// both names, and the process ends by that signal. So for the copy into a
+// file with another hard link, and for the copy of bytes held in the
+// temporary folder into their file.
+TEST(Placement, AnEndingSignalDuringTheCopyIntoAFileWaitsForItsEnd) {
   const std::string first(4096, 'n'), rest(4096, 'm');
-  for (const int signal : recio::ending_signals()) {
-    SCOPED_TRACE(strsignal(signal));
-    InTempDir tmp;
-    linked_output(std::string(1 << 16, 'o'));
-    ASSERT_EQ(::mkfifo("out.r2c.zal-tmp", 0600), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const rlimit no_core{0, 0};
-      ::setrlimit(RLIMIT_CORE, &no_core);
-      // Each signal at its default action, whatever the test command was
-      // started with (a signal ignored from the start stays ignored) and
-      // whatever handler the sanitizer build has.
-      for (const int each : recio::ending_signals()) std::signal(each, SIG_DFL);
-      std::vector<char> buffer(1 << 16);
-      std::ostringstream notices;
-      ::_exit(recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices).empty() ? 0 : 3);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
-    const auto waiting = [&] { return std::chrono::steady_clock::now() < deadline; };
-    int pipe = -1;
-    while (pipe < 0 && waiting()) {
-      pipe = ::open("out.r2c.zal-tmp", O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // once the copy reads it
-      if (pipe < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_GE(pipe, 0);
-    ASSERT_EQ(::fcntl(pipe, F_SETFL, 0), 0);
-    ASSERT_EQ(::write(pipe, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    // Halfway: the first part is in the file, the copy waits for the rest.
-    while (read_file("other.r2c").compare(0, first.size(), first) != 0 && waiting())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(::kill(pid, signal), 0);
-    // Unread if the signal ended the copy: the pipe then has no reader left.
-    const auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
-    (void)::write(pipe, rest.data(), rest.size());
-    std::signal(SIGPIPE, ignored_pipe);
-    ::close(pipe);
+  struct Copy {
+    const char* what;
+    const char* temporary;
+    std::string (*copy)(std::span<char> buffer, std::ostream& notices);
+  };
+  const Copy copies[] = {
+      {"into a hard-linked file", "out.r2c.zal-tmp",
+       [](std::span<char> buffer, std::ostream& notices) {
+         return recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
+       }},
+      {"from the temporary folder", "held.zal-tmp",
+       [](std::span<char> buffer, std::ostream& notices) {
+         return recio::copy_in_place("held.zal-tmp", "out.r2c", "held.zal-kept", buffer, notices);
+       }},
+  };
+  for (const Copy& copy : copies) {
+    for (const int signal : recio::ending_signals()) {
+      SCOPED_TRACE(std::string(copy.what) + ", " + strsignal(signal));
+      InTempDir tmp;
+      linked_output(std::string(1 << 16, 'o'));
+      ASSERT_EQ(::mkfifo(copy.temporary, 0600), 0);
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        // Each signal at its default action, whatever the test command was
+        // started with (a signal ignored from the start stays ignored) and
+        // whatever handler the sanitizer build has.
+        for (const int each : recio::ending_signals()) std::signal(each, SIG_DFL);
+        std::vector<char> buffer(1 << 16);
+        std::ostringstream notices;
+        ::_exit(copy.copy(buffer, notices).empty() ? 0 : 3);
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
+      const auto waiting = [&] { return std::chrono::steady_clock::now() < deadline; };
+      int pipe = -1;
+      while (pipe < 0 && waiting()) {
+        pipe = ::open(copy.temporary, O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // once the copy reads it
+        if (pipe < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_GE(pipe, 0);
+      ASSERT_EQ(::fcntl(pipe, F_SETFL, 0), 0);
+      ASSERT_EQ(::write(pipe, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+      // Halfway: the first part is in the file, the copy waits for the rest.
+      while (read_file("other.r2c").compare(0, first.size(), first) != 0 && waiting())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_EQ(::kill(pid, signal), 0);
+      // Unread if the signal ended the copy: the pipe then has no reader left.
+      const auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
+      (void)::write(pipe, rest.data(), rest.size());
+      std::signal(SIGPIPE, ignored_pipe);
+      ::close(pipe);
 
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
-    EXPECT_TRUE(read_file("out.r2c") == first + rest);
-    EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
-    EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c"}));
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
+      EXPECT_TRUE(read_file("out.r2c") == first + rest);
+      EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
+      EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c"}));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <link.h>
+#include <signal.h>
 #include <malloc.h>
 #include <stdarg.h>
 #include <stdatomic.h>
@@ -75,7 +76,9 @@ static int chosen(enum kind k) {
 /* Counts a call of `kind`; true when it is to fail. */
 static int fails(enum kind k) { return chosen(k) && fail_mode != ZAL_FAULT_SHORT; }
 
+/* Fails the call; where the fault is a kill, ends the process instead. */
 static int fail(void) {
+  if (fail_mode == ZAL_FAULT_KILL) kill(getpid(), SIGKILL);
   errno = fail_errno;
   return -1;
 }
@@ -316,8 +319,10 @@ __attribute__((constructor)) static void arm_from_environment(void) {
     mode = ZAL_FAULT_ONWARDS;
   } else if (mode_name && strcmp(mode_name, "short") == 0 && kind && kind_named(kind) == WRITE) {
     mode = ZAL_FAULT_SHORT;
+  } else if (mode_name && strcmp(mode_name, "kill") == 0) {
+    mode = ZAL_FAULT_KILL;
   } else if (mode_name && strcmp(mode_name, "once") != 0) {
-    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, or short for ZAL_FAULT_KIND=write\n",
+    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, kill, or short for ZAL_FAULT_KIND=write\n",
             mode_name);
     abort();
   }
@@ -490,6 +495,7 @@ ssize_t pwrite64(int fd, const void* bytes, size_t size, off64_t at) {
 
 int close(int fd) {
   const int failing = fd_counts(fd) && fails(CLOSE);
+  if (failing && fail_mode == ZAL_FAULT_KILL) fail();
   if (fd > 2 && fd < WATCHED_FDS) watched_fd[fd] = 0;
   track_close(fd);
   NEXT(close);
@@ -529,13 +535,13 @@ int fallocate64(int fd, int mode, off64_t at, off64_t size) {
 
 /* posix_fallocate returns its error instead of setting errno. */
 int posix_fallocate(int fd, off_t at, off_t size) {
-  if (fd_counts(fd) && fails(FALLOCATE)) return fail_errno;
+  if (fd_counts(fd) && fails(FALLOCATE)) return fail(), fail_errno;
   NEXT(posix_fallocate);
   return next_posix_fallocate(fd, at, size);
 }
 
 int posix_fallocate64(int fd, off64_t at, off64_t size) {
-  if (fd_counts(fd) && fails(FALLOCATE)) return fail_errno;
+  if (fd_counts(fd) && fails(FALLOCATE)) return fail(), fail_errno;
   NEXT(posix_fallocate64);
   return next_posix_fallocate64(fd, at, size);
 }

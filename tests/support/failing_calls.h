@@ -14,7 +14,10 @@
  *                     fail, as on a disk that has gone bad;
  *                     "short": that call, a write, writes only the first half
  *                     of its bytes (at least one) and succeeds, as a write to
- *                     a pipe, a nearly full disk or a signalled one may
+ *                     a pipe, a nearly full disk or a signalled one may;
+ *                     "kill": that call is not made and the process is
+ *                     killed (SIGKILL) instead, as by the memory killer or a
+ *                     power cut at that instant
  *   ZAL_FAULT_FILE    when set, only calls on a file of this name (its last
  *                     path component) count: opens, renames and removals by
  *                     the path, the others by the descriptor such an open gave
@@ -72,7 +75,8 @@ extern "C" {
 enum zal_fault_mode {
   ZAL_FAULT_ONCE,     /* the `at`th call fails */
   ZAL_FAULT_ONWARDS,  /* the `at`th call and every later one fail */
-  ZAL_FAULT_SHORT     /* the `at`th call, a write, is cut short and succeeds */
+  ZAL_FAULT_SHORT,    /* the `at`th call, a write, is cut short and succeeds */
+  ZAL_FAULT_KILL      /* the process is killed at the `at`th call, before it is made */
 };
 
 /* Fails the `at`th call of `kind` from now on with `error`; `file` as

@@ -331,6 +331,14 @@ bool permission_checks_available() {
   return available;
 }
 
+// The sanitizers want to be loaded first; here they come second, on purpose.
+std::map<std::string, std::string> failing(std::map<std::string, std::string> settings) {
+  settings["LD_PRELOAD"] = ZAL_FAILING_CALLS;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings["ASAN_OPTIONS"] = std::string(asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  return settings;
+}
+
 RunResult run_zal(const RunSpec& spec) {
   const fs::path root = make_temp_dir();
   const fs::path dir = spec.folder.empty() ? root / "work" : fs::path(spec.folder);

@@ -81,6 +81,10 @@ struct RunResult {
 // Fixture files, files, symbolic and hard links replace files of their names.
 RunResult run_zal(const RunSpec& spec);
 
+// `settings` (ZAL_FAULT_KIND, ...) with the failing-calls library put in front
+// of the run (support/failing_calls.h), as RunSpec::env.
+std::map<std::string, std::string> failing(std::map<std::string, std::string> settings);
+
 // Calls `job(k)` for every k below `count`, as many at a time as there are
 // processors this process may run on (its CPU affinity; at least one), so
 // that runs side by side never outnumber them.

@@ -106,6 +106,10 @@ TEST(FailedFiles, EveryFileTheRunCannotOpenStopsItWithItsMessage) {
        "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing: No such file or directory",
        {},
        "missing/zal_responses.txt"},
+      // A link that leads round in a loop may not be taken for a file that is
+      // not there: the run stops at once, before any question.
+      {"zal_responses.txt", false, {}, "cannot read zal_responses.txt: Too many levels of symbolic links", "", {},
+       "zal_responses.txt"},
       {"new_format.shd", true, {"  Problems opening the NEW1.SHD file ", "  Possible cause: file open or read only", ""},
        " Program ZAL aborted", "new_format.shd could not be opened for writing: Is a directory", {}},
       {"old_format.shd", true, {"  Problems opening the NEW.SHD file ", "  Possible cause: file open or read only", ""},
@@ -266,6 +270,24 @@ TEST(FailedFiles, AnInputThatCannotBeOpenedNamesTheSystemsReason) {
     expect_stop(r, c.said, c.stop, c.reason);
   }
 
+  {
+    // zal_responses.txt a link into a folder that may not be entered: the file
+    // may be there, so it is not taken for absent; the run stops at once,
+    // before any question.
+    SCOPED_TRACE("zal_responses.txt through a folder of mode 0000");
+    Staged dir(demo_with_every_output());
+    dir.make_folder("locked");
+    dir.put("locked/zal_responses.txt", testing_zal::read_file((dir / "zal_responses.txt").string()));
+    dir.remove("zal_responses.txt");
+    fs::create_symlink("locked/zal_responses.txt", dir / "zal_responses.txt");
+    fs::permissions(dir / "locked", fs::perms::none);
+    const auto r = run_zal({.folder = dir.path(), .time_limit_seconds = testing_zal::kHangSeconds,
+                            .permission_checks = true});
+    fs::permissions(dir / "locked", fs::perms(0755));
+    expect_stop(r, {}, "cannot read zal_responses.txt: Permission denied", "");
+    EXPECT_EQ(r.out.find("zal_responses.txt  NOT found"), std::string::npos) << r.out;
+  }
+
   RunSpec spec = demo_with_every_output();
   spec.files["demo.csv"] = testing_zal::replaced(spec.files["demo.csv"], ":ddsflg,             0", ":ddsflg,             1");
   spec.files["ddsflg_override.txt"] = "0\n";
@@ -320,7 +342,7 @@ TEST(FailedFiles, ARunLogCutShortAtTheNormalEndingFailsTheRunNamingIt) {
   const std::string failed = "error writing file(s) zal_info.txt: the disk may be full or the files not writable";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.lines().back(), failed);
-  EXPECT_EQ(r.err, failed + "\n");
+  EXPECT_EQ(r.err, "zal_info.txt could not be written: File too large\n" + failed + "\n");
   EXPECT_EQ(r.file("zal_info.txt").size(), log - 1);
   EXPECT_EQ(r.file("new_shd.r2c").size(), good.file("new_shd.r2c").size());
 }

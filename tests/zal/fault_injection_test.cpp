@@ -43,15 +43,7 @@ const std::string kSecondName = "second_name_of_new_shd.r2c";
 // stop, so they hold whatever the run wrote.
 bool written_in_place(const std::string& name) { return name == "zal_info.txt" || name.rfind("fort.", 0) == 0; }
 
-// Environment that puts the failing-calls library in front of a run. The
-// sanitizers want to be loaded first; here they come second, on purpose.
-std::map<std::string, std::string> failing(const std::map<std::string, std::string>& settings) {
-  std::map<std::string, std::string> env = settings;
-  env["LD_PRELOAD"] = ZAL_FAILING_CALLS;
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  env["ASAN_OPTIONS"] = std::string(asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
-  return env;
-}
+using testing_zal::failing;
 
 // A basin's folder: its inputs, the outputs of an earlier run put beside them,
 // and what a clean run there leaves.

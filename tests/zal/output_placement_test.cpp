@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 namespace {
 
 using testing_zal::expect_the_outputs_of;
+using testing_zal::failing;
 using testing_zal::folder_state;
 using testing_zal::kHangSeconds;
 using testing_zal::names_of;
@@ -79,13 +81,16 @@ TEST(OutputPlacement, AStopWhileTheWatershedFileIsWrittenKeepsTheEarlierOne) {
     const char* what;
     std::string input;
     std::size_t file_size_limit;
-    std::string stop;
+    std::string stop;  // with the reason before it, as standard error gives them
   };
   const Case cases[] = {
       {"end of input at the slope question", "", 0,
        "no answer for the question on negative slopes (y/n) on standard input"},
-      // "y" at every pause and at the question: the file is written on.
+      // "y" at every pause and at the question: the file is written on. The
+      // run log, larger still by then, is cut short too.
       {"a full disk", repeated("y\n", 100), full,
+       "zal_info.txt could not be written: File too large\n"
+       "new_shd.r2c could not be written to its temporary new_shd.r2c.zal-tmp: File too large\n"
        "error writing file new_shd.r2c: the disk may be full or the file not writable"},
   };
   for (const Case& c : cases) {
@@ -279,6 +284,189 @@ TEST(OutputPlacement, AnOutputNoTemporaryCanReplaceIsWrittenInPlaceOnlyOnceCompl
   EXPECT_EQ(r.lines().back(), stop);
   EXPECT_EQ(r.file("new_shd.r2c"), earlier);
   EXPECT_FALSE(leaves_a_temporary(r));
+}
+
+// A working folder whose watershed file no temporary beside it can replace (a
+// folder with content stands at the temporary's name), so that its new bytes
+// wait in a temporary folder of the test's own; the map asks the slope
+// question while they wait.
+struct HeldWatershed {
+  testing_zal::InTempDir dir;
+  std::string folder = dir.path().string() + "/work";
+  std::string temporaries = dir.path().string() + "/tmp";
+  std::string blocker = folder + "/new_shd.r2c.zal-tmp";
+
+  explicit HeldWatershed(const std::string& earlier) {
+    fs::create_directory(folder);
+    fs::create_directory(temporaries);
+    fs::copy(kDemo, folder);
+    testing_zal::write_text(folder + "/demo.map", map_with_a_negative_slope());
+    testing_zal::write_text(folder + "/new_shd.r2c", earlier);
+    fs::create_directory(blocker);
+    testing_zal::write_text(blocker + "/x", "x\n");
+  }
+  // The name under which the watershed file's bytes wait in the temporary
+  // folder, without its ending: "zal-<device>-<inode>-<k>-<name>", the device
+  // and inode those of the folder the file is in.
+  std::string held(int k) const {
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0);
+    return temporaries + "/zal-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+           std::to_string(k) + "-new_shd.r2c";
+  }
+  std::set<std::string> temporary_files() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(temporaries)) names.insert(e.path().string());
+    return names;
+  }
+  RunResult run(std::map<std::string, std::string> env = {}) const {
+    env.emplace("TMPDIR", temporaries);
+    return run_zal({.input = repeated("y\n", 100), .env = env, .folder = folder, .time_limit_seconds = kHangSeconds});
+  }
+};
+
+// A run killed beyond catching while it copies the held bytes into the file
+// leaves the file's old bytes in a kept copy in the temporary folder, named
+// for the file, and its held new bytes. The next run that would write that
+// file, by a copy or by a rename, stops at its open naming the kept copy and
+// leaves the file as the kill left it; once the kept copy is moved away, a
+// run writes the file whole and removes what the killed run left.
+TEST(OutputPlacement, ARunKilledDuringTheCopyOfHeldBytesIsFoundByTheNextRun) {
+  const std::string earlier = repeated("an earlier watershed file, longer than the new one\n", 10000);
+  RunResult good;
+  {
+    const HeldWatershed fresh(earlier);
+    good = fresh.run();
+    ASSERT_EQ(good.status, 0) << good.err;
+  }
+  const std::string new_bytes = good.file("new_shd.r2c");
+  ASSERT_LT(new_bytes.size(), earlier.size());
+
+  struct Step {
+    const char* what;
+    const char* kind;  // the call on new_shd.r2c that the kill stops
+    bool overwritten;  // the new bytes were written over the old ones
+  };
+  const Step steps[] = {
+      {"before the old bytes are overwritten", "fallocate", false},
+      {"after the new bytes are written over the old ones", "ftruncate", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const HeldWatershed w(earlier);
+    const std::string kept = w.held(1) + ".zal-kept", held = w.held(1) + ".zal-tmp";
+    const auto killed = w.run(failing({{"ZAL_FAULT_KIND", step.kind},
+                                       {"ZAL_FAULT_AT", "1"},
+                                       {"ZAL_FAULT_MODE", "kill"},
+                                       {"ZAL_FAULT_FILE", "new_shd.r2c"}}));
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
+    EXPECT_EQ(w.temporary_files(), (std::set<std::string>{kept, held}));
+    EXPECT_TRUE(read_file(kept) == earlier);
+    const std::string left = killed.file("new_shd.r2c");
+    if (step.overwritten) {
+      // New bytes at its head, the old ones after them.
+      EXPECT_EQ(left.size(), earlier.size());
+      EXPECT_EQ(mask_dates(left.substr(0, new_bytes.size())), mask_dates(new_bytes));
+      EXPECT_TRUE(left.substr(new_bytes.size()) == earlier.substr(new_bytes.size()));
+    } else {
+      EXPECT_TRUE(left == earlier);
+    }
+
+    const std::string stop = "cannot write new_shd.r2c: a run that ended while it copied new bytes into it left its "
+                             "earlier bytes in " + kept + ", so it may hold old and new bytes mixed; it is left as it "
+                             "is: copy the kept bytes back over it if they are needed, then move the kept copy away "
+                             "and run again";
+    // By a copy, as before; by a rename, once a temporary fits beside it.
+    for (const bool renamed : {false, true}) {
+      if (renamed) fs::remove_all(w.blocker);
+      const auto next = w.run();
+      EXPECT_EQ(next.status, 1) << next.err;
+      EXPECT_EQ(next.err, stop + "\n");
+      EXPECT_EQ(next.lines().back(), stop);
+      EXPECT_TRUE(next.file("new_shd.r2c") == left);
+      EXPECT_EQ(w.temporary_files(), (std::set<std::string>{kept, held}));
+    }
+
+    fs::rename(kept, w.dir.path() / "kept-copy");
+    const auto after = w.run();
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(mask_dates(after.file("new_shd.r2c")), mask_dates(new_bytes));
+    EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's held bytes are left";
+  }
+
+  // Killed while the new bytes wait, before any copy: the next run removes
+  // them and writes the file.
+  const HeldWatershed w(earlier);
+  const auto killed = run_zal({.input = repeated("\n", 20),
+                               .env = {{"TMPDIR", w.temporaries}},
+                               .signal = SIGKILL,
+                               .signal_when = "and accept responsibility  y/n",
+                               .folder = w.folder});
+  ASSERT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(w.temporary_files(), std::set<std::string>{w.held(1) + ".zal-tmp"});
+  const auto next = w.run();
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(mask_dates(next.file("new_shd.r2c")), mask_dates(new_bytes));
+  EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's held bytes are left";
+}
+
+// A name in the temporary folder that another process's file has taken (one
+// that cannot be removed) is passed over for the next; a TMPDIR set but empty
+// is /tmp.
+TEST(OutputPlacement, HeldBytesPassOverATakenNameAndAnEmptyTmpdirIsTmp) {
+  const std::string earlier = "an earlier watershed file\n";
+  const std::string why =
+      "the name of its temporary, new_shd.r2c.zal-tmp, is taken by a file that cannot be removed: Directory not empty";
+  {
+    const HeldWatershed w(earlier);
+    const std::string taken = w.held(1) + ".zal-tmp";
+    fs::create_directory(taken);
+    testing_zal::write_text(taken + "/x", "another process's\n");
+    const auto r = w.run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "new_shd.r2c was written in place, its new bytes held in " + w.temporaries + " until complete: " +
+                         why + "\n");
+    EXPECT_NE(r.file("new_shd.r2c"), earlier);
+    EXPECT_EQ(w.temporary_files(), std::set<std::string>{taken});
+    EXPECT_EQ(read_file(taken + "/x"), "another process's\n");
+  }
+  const HeldWatershed w(earlier);
+  const auto r = w.run({{"TMPDIR", ""}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "new_shd.r2c was written in place, its new bytes held in /tmp until complete: " + why + "\n");
+  EXPECT_NE(r.file("new_shd.r2c"), earlier);
+  EXPECT_FALSE(fs::exists("/tmp/" + fs::path(w.held(1)).filename().string() + ".zal-tmp"));
+}
+
+// A file system that keeps no modes (a FAT image through a FUSE driver)
+// answers every mode change "not implemented" or "not supported": the run
+// goes on and writes every output as anywhere else. A change refused on a
+// file system that keeps modes still stops the run at its first output.
+TEST(OutputPlacement, AFileSystemThatKeepsNoModesTakesEveryOutput) {
+  const auto good = run_zal({.fixture = kDemo});
+  ASSERT_EQ(good.status, 0) << good.err;
+  for (const int error : {ENOSYS, EOPNOTSUPP}) {
+    SCOPED_TRACE(strerror(error));
+    const auto r = run_zal({.fixture = kDemo,
+                            .env = failing({{"ZAL_FAULT_KIND", "fchmod"},
+                                            {"ZAL_FAULT_AT", "1"},
+                                            {"ZAL_FAULT_MODE", "onwards"},
+                                            {"ZAL_FAULT_ERRNO", std::to_string(error)}})});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expect_the_outputs_of(r, good);
+  }
+  const auto r = run_zal({.fixture = kDemo,
+                          .env = failing({{"ZAL_FAULT_KIND", "fchmod"},
+                                          {"ZAL_FAULT_AT", "1"},
+                                          {"ZAL_FAULT_MODE", "onwards"},
+                                          {"ZAL_FAULT_ERRNO", std::to_string(EPERM)}})});
+  const std::string stop = "cannot write new_format.shd: its temporary new_format.shd.zal-tmp could not be given the "
+                           "mode of a new file: Operation not permitted";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, stop + "\n");
+  EXPECT_EQ(r.lines().back(), stop);
+  EXPECT_EQ(names_of(r), (std::set<std::string>{"demo.map", "zal_responses.txt"}));
 }
 
 TEST(OutputPlacement, NormalEndingsPutEveryOutputInPlace) {

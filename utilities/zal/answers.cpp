@@ -3,6 +3,8 @@
 // so that the next run asks nothing.
 #include "answers.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -575,8 +577,15 @@ std::optional<ResponsesFile> read_current_file() {
 void read_answers(Run& run) {
   Console& con = run.con;
   // A name that leads to no regular file is there too: its open refuses it.
-  std::error_code ec;
-  const bool found = std::filesystem::exists(kResponses, ec);
+  // One that may lead to a file but cannot be followed (a folder on the way
+  // that may not be entered, links in a loop) is not taken for absent: the
+  // run stops at once, before any question, with the system's reason.
+  struct stat st{};
+  const bool found = ::stat(kResponses, &st) == 0;
+  if (!found && errno != ENOENT && errno != ENOTDIR) {
+    const int error = errno;
+    recio::stop(recio::open_failure(kResponses, std::string("cannot read ") + kResponses, error));
+  }
   if (found) {
     con.say("Found zal_responses.txt");
     if (const std::optional<ResponsesFile> file = read_current_file()) {
