@@ -1,5 +1,6 @@
 // Sub-watershed extraction, trimming, the listings and new_shd.r2c, run
-// in-process on the small basin of small_basin.hpp.
+// in-process on the small basin of small_basin.hpp, and in a whole run of
+// zal for LATLONG extents trimmed at the north and east.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -389,6 +390,62 @@ TEST(WatershedOutputs, LatLongExtentsPastTheIntegerRange) {
     EXPECT_EQ(after[4], c.west_east);
     EXPECT_EQ(lines_of(r.file("old_format.shd"))[2], c.record);
   }
+}
+
+// A LATLONG map of 15 rows x 9 columns whose basin is a chain in column 2:
+// rows 8 down to 2 drain south into the receiving cell (1,2). The kept cells
+// span rows 1..8 and column 2, which leaves 7 empty rows north and 7 empty
+// columns east; beyond the margin of two, 5 of each are trimmed (the one
+// empty column west stays). Cells are 10 minutes high and 14 wide.
+std::string north_east_trimmed_map() {
+  const auto ranked = [](int row, int col) { return col == 2 && row <= 8; };
+  const auto in_basin = [&](int row, int col) { return ranked(row, col) && row >= 2; };
+  const auto block = [](const char* title, auto value) {
+    std::string text = std::string(title) + "\n";
+    for (int row = 15; row >= 1; --row)
+      for (int col = 1; col <= 9; ++col) text += std::to_string(value(row, col)) + (col < 9 ? " " : "\n");
+    return text;
+  };
+  const auto basin_value = [&](int v) { return [=](int row, int col) { return in_basin(row, col) ? v : 0; }; };
+  return "#\n:Projection LATLONG\n:Ellipsoid WGS84\n:xOrigin -80.0\n:yOrigin -75.0\n:xCount 9\n:yCount 15\n"
+         ":xDelta 14.0\n:yDelta 10.0\n:contourInterval 10.0\n:imperviousArea 0.0\n:classCount 2\n"
+         ":elevConversion 1.0\n:endHeader\n" +
+         block("elevations", [&](int row, int col) { return ranked(row, col) ? 10 * row : 0; }) +
+         block("fractions", basin_value(100)) + block("directions", basin_value(4)) +
+         block("river classes", [&](int row, int col) { return ranked(row, col) ? 1 : 0; }) +
+         block("contour counts", basin_value(2)) + block("channel counts", basin_value(1)) +
+         block("reach numbers", basin_value(0)) + block("forest", basin_value(100)) +
+         block("impervious", basin_value(0));
+}
+
+// Extents moved in from the north and east turn negative: their degrees are
+// cut toward zero and the minutes keep the sign. North: 0 - 5 x 10 = -50
+// minutes, 0 degrees and -50 minutes (not -1 degree and 10 minutes). East:
+// 0 - 5 x 14 = -70 minutes, -1 degree and -10 minutes (not -2 and 50).
+TEST(WatershedOutputs, LatLongExtentsTrimmedNorthAndEastKeepTheirSignInDegreesAndMinutes) {
+  const std::string responses =
+      "version_#                     4\nmap_file_name                 basin.map\npar_file_name                 na\n"
+      "initial                       JQ\nno_outlets_&_locations        0\nno_inlets_&_locations         0\n"
+      "wetland_split_%                  0.0000000\nsplit_type_1~2                2\n"
+      "min_allowed_slope                0.0001000\nadjust_frac_y|n               n\n"
+      "nca_choice_1|2                0\n%_to_use(choice_1)               0.0000000\n"
+      "nca_classes(1-3)(choice_2)    0\ncreate_max|mean.r2c_y~n       n\n";
+  const auto r = testing_zal::run_zal({.files = {{"basin.map", north_east_trimmed_map()},
+                                                 {"zal_responses.txt", responses}},
+                                       .time_limit_seconds = testing_zal::kHangSeconds});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto said = r.lines();
+  const auto after = std::find(said.begin(), said.end(), "  New extent of the grid in minutes:");
+  ASSERT_GE(said.end() - after, 5) << r.out;
+  // South, north, west, east.
+  EXPECT_EQ(after[1], "           0         -50           0         -70");
+  EXPECT_EQ(after[2], "  New extent of the grid in degrees & minutes:");
+  EXPECT_EQ(after[3], "           0           0           0         -50");
+  EXPECT_EQ(after[4], "           0           0          -1         -10");
+  // Four -1 fields, degrees and minutes south, north, west, east, then the
+  // y and x cell sizes.
+  EXPECT_EQ(lines_of(r.file("old_format.shd"))[2],
+            "   -1   -1   -1   -1    0    0    0  -50    0    0   -1  -10 10.0 14.0");
 }
 
 }  // namespace
