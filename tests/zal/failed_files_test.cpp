@@ -197,6 +197,45 @@ TEST(FailedFiles, AWorkingFolderTheRunMayNotWriteInStopsWithTheSystemsReason) {
   EXPECT_EQ(r.files, before);
 }
 
+// An earlier responses file of an older format that the user may not write
+// (mode 0444): the question path stops before its first question, standard
+// error gives the system's reason, and the old file stays as it was.
+TEST(FailedFiles, AnEarlierResponsesFileThatMayNotBeWrittenStopsBeforeTheQuestions) {
+  if (!testing_zal::permission_checks_available()) GTEST_SKIP() << "file permissions cannot be made to hold";
+  const std::string old_file = "an old responses file\n";
+  Staged dir(RunSpec{.fixture = testing_zal::kDemo, .files = {{"zal_responses.txt", old_file}}});
+  fs::permissions(dir / "zal_responses.txt", fs::perms(0444));
+  const auto r = run_zal({.folder = dir.path(), .time_limit_seconds = testing_zal::kHangSeconds,
+                          .permission_checks = true});
+  expect_stop(r,
+              {" Found zal_responses.txt", " Old format zal_responses.txt file found",
+               " Please create a new file by answering the following:", " Problem opening zal_responses.txt", ""},
+              "Program aborted in zal @ 247", "zal_responses.txt could not be opened for writing: Permission denied");
+  EXPECT_EQ(r.file("zal_responses.txt"), old_file);
+}
+
+// A responses file that cannot be written once its records are ready (a
+// folder put at its name during the pause that offers to move the old one
+// away): standard error says why at once, the records go to fort.99 and the
+// run goes on to its normal ending.
+TEST(FailedFiles, AResponsesFileThatCannotBeWrittenAfterTheQuestionsGoesToFort99) {
+  const auto r = run_zal({.files = {{"demo.map", testing_zal::read_file(testing_zal::kDemo + "/demo.map")}},
+                          .input = "\ndemo.map\nna\nDEMO\n0\n0\n0\n0.0001\nn\nn\n",
+                          .signal_when = "file, please move it now\n",
+                          .when_shown =
+                              [](const std::string& folder) { fs::create_directory(folder + "/zal_responses.txt"); },
+                          .time_limit_seconds = testing_zal::kHangSeconds});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.lines().back(), " Normal ending");
+  EXPECT_EQ(r.err, "zal_responses.txt could not be opened for writing: Is a directory\n");
+  EXPECT_NE(r.out.find("\n Problems opening zal_responses.txt\n Please ensure the file is not already open\n"),
+            std::string::npos)
+      << r.out;
+  // The answers are those of the demo's own responses file.
+  EXPECT_EQ(r.file("fort.99"), testing_zal::read_file(testing_zal::kDemo + "/zal_responses.txt"));
+  EXPECT_FALSE(r.has("zal_responses.txt"));
+}
+
 // An input that is there but cannot be opened (a file of mode 0000, a folder
 // on its way of mode 0000, a name longer than a file name may be) keeps the
 // console lines of an input that cannot be opened, and standard error gives

@@ -3,8 +3,9 @@
 // responses file those answers wrote. Deep folders make the long names; where
 // a name passes 256 bytes, a decoy file stands at its first 256 bytes, and
 // reading a decoy stops the run. A name read as empty (a bare absolute path:
-// a slash that starts a word ends the values), or one whose opening quote its
-// line does not close, stops the run at once.
+// a slash that starts a word ends the values; quotes around nothing or only
+// blanks), or one whose opening quote its line does not close, stops the run
+// at once.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -127,6 +128,13 @@ TEST(FileNames, ANameReadAsEmptyOrNotClosedStopsAndWritesNoResponsesFile) {
        "zal_responses.txt line 2: the map file name" + how},
       {"bare absolute map name typed", "", answers(kDemoMap, "na"),
        "the map file name on standard input line 2" + how},
+      // Blanks are no name: read on, the run would ask every question, put a
+      // responses file without a map name over the old one and only then
+      // stop at the map.
+      {"quoted blanks typed as the map name, an old file there", old_file, answers("'   '", "na"),
+       "the map file name on standard input line 2" + how},
+      {"quoted blanks as the map name in the file", responses("'   '", "na"), "",
+       "zal_responses.txt line 2: the map file name" + how},
       {"bare absolute parameter file name typed, an old file there", old_file, answers("demo.map", kDemoPar),
        "the parameter file name on standard input line 3" + how},
       // The initials that follow end with a quote: read on, the name would

@@ -244,6 +244,16 @@ std::string two_stems_map(const std::string& side) {
          block("water", zero) + block("impervious", zero);
 }
 
+// The answers for the two stems: the outlet chosen, rank 25, drains into rank
+// 26 = naa, so every basin cell is kept and profiles are written.
+const std::string kTwoStemsResponses =
+    "version_#                     4\nmap_file_name                 basin.map\npar_file_name                 na\n"
+    "initial                       JQ\nno_outlets_&_locations        1 25\nno_inlets_&_locations         0\n"
+    "wetland_split_%                  0.0000000\nsplit_type_1~2                2\n"
+    "min_allowed_slope                0.0001000\nadjust_frac_y|n               n\n"
+    "nca_choice_1|2                0\n%_to_use(choice_1)               0.0000000\n"
+    "nca_classes(1-3)(choice_2)    0\ncreate_max|mean.r2c_y~n       n\n";
+
 // A profile record read back: x, y, channel, chainage, elevation.
 using Record = std::array<float, 5>;
 
@@ -258,17 +268,8 @@ std::vector<Record> records(const std::string& text) {
 // whole-metre lengths are compared as reals, not as 64-bit integers, which
 // cells of 10^18 m overflow after ten of them (and one of 1.5 x 10^19 m at once).
 TEST(RiverProfiles, EqualCellsOfAnySizeGiveTheSameChannels) {
-  const std::string responses =
-      "version_#                     4\nmap_file_name                 basin.map\npar_file_name                 na\n"
-      "initial                       JQ\nno_outlets_&_locations        1 25\nno_inlets_&_locations         0\n"
-      "wetland_split_%                  0.0000000\nsplit_type_1~2                2\n"
-      "min_allowed_slope                0.0001000\nadjust_frac_y|n               n\n"
-      "nca_choice_1|2                0\n%_to_use(choice_1)               0.0000000\n"
-      "nca_classes(1-3)(choice_2)    0\ncreate_max|mean.r2c_y~n       n\n";
   for (const std::string side : {"1000.0", "1e18", "1.5e19"}) {
-    // The outlet chosen, rank 25, drains into rank 26 = naa: every basin cell
-    // is kept and profiles are written.
-    const auto r = run_zal({.files = {{"basin.map", two_stems_map(side)}, {"zal_responses.txt", responses}},
+    const auto r = run_zal({.files = {{"basin.map", two_stems_map(side)}, {"zal_responses.txt", kTwoStemsResponses}},
                             .time_limit_seconds = testing_zal::kHangSeconds});
     ASSERT_EQ(r.status, 0) << side << r.out << r.err;
     // Square cells: al, the side of a cell, is xdelta. A record is the cell's
@@ -306,6 +307,26 @@ TEST(RiverProfiles, FileThatCannotBeOpenedStops) {
   EXPECT_EQ(stop_text([&] { write_river_profiles(h.run); }), "Program aborted @ 992, can`t open chainage.dat file");
   EXPECT_TRUE(h.said(" Unable to create river02.xyz in the working folder"));
   EXPECT_TRUE(std::filesystem::is_regular_file("river01.xyz"));
+}
+
+// In a whole run, a profile file that cannot be opened (a folder at its name)
+// stops the run after the files before it, and standard error gives the
+// system's reason before the stop text.
+TEST(RiverProfiles, AFileThatCannotBeOpenedInAWholeRunGivesTheSystemsReason) {
+  const auto r = run_zal({.files = {{"basin.map", two_stems_map("1000.0")},
+                                    {"zal_responses.txt", kTwoStemsResponses},
+                                    {"river02.xyz/a file", "in a folder at the profile's name\n"}},
+                          .time_limit_seconds = testing_zal::kHangSeconds});
+  const std::string stop = "Program aborted @ 992, can`t open chainage.dat file";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "river02.xyz could not be opened for writing: Is a directory\n" + stop + "\n");
+  const auto lines = r.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " Unable to create river02.xyz in the working folder");
+  EXPECT_EQ(lines.back(), stop);
+  // Channel 1: the east stem's 13 cells and the outlet.
+  EXPECT_EQ(records(r.file("river01.xyz")).size(), 14u);
+  EXPECT_EQ(r.file("river02.xyz/a file"), "in a folder at the profile's name\n");
 }
 
 }  // namespace

@@ -6,16 +6,24 @@
 // file's failed read).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "io/memory_reserve.hpp"
+#include "io/recio.hpp"
 #include "parameters/legacy_par.hpp"
+#include "parameters/parameter_tables.hpp"
 #include "parameters/snow_curves.hpp"
+#include "store/param_store.hpp"
+#include "support/failing_calls.h"
+#include "support/harness.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -326,6 +334,51 @@ TEST(StopReasons, AllocationFailuresSayMemoryRanOut) {
     throw std::length_error("vector");
   }); });
   EXPECT_EQ(size.reason, "a table of this run would be larger than the largest that can be allocated");
+}
+
+// The parameter limit tables that memory cannot hold stop the run with their
+// own console lines, and the reason names the input file being read and its
+// line (in a run, the map file stays open while the parameter file is read).
+TEST(StopReasons, ParameterLimitTablesThatDoNotFitNameTheFileBeingRead) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's operator new allocates out of the failing-calls library's sight";
+#endif
+  testing_zal::InTempDir dir;
+  testing_zal::write_text("basin.map", "one\ntwo\nthree\nfour\n");
+  testing_zal::Harness h;
+  h.s.classcount = 3;
+  h.s.nrvr = 2;
+  // The groups made before the limit tables are there already, so the next
+  // allocation is the limit tables' first.
+  zal::allocate_par_rivtype(h.s);
+  zal::allocate_area4a(h.s);
+  zal::allocate_areaoptsa(h.s);
+  zal::allocate_areamelta_base(h.s);
+  zal::allocate_evap(h.s);
+  std::optional<recio::LineSource> map = recio::LineSource::open("basin.map");
+  ASSERT_TRUE(map);
+  for (int line = 1; line <= 3; ++line) ASSERT_TRUE(map->next());
+
+  ASSERT_TRUE(recio::keep_memory_reserve());
+  zal_fault_arm("alloc", 1, ENOMEM, nullptr);
+  const recio::StopRun stop = stop_of([&] { zal::allocate_parameter_groups(h.s, h.con); });
+  zal_fault_disarm();
+  std::set_new_handler(nullptr);
+  // A failed allocation with no file open notes no place: later stops of this
+  // test process find none left from here.
+  map.reset();
+  ASSERT_TRUE(recio::keep_memory_reserve());
+  zal_fault_arm("alloc", 1, ENOMEM, nullptr);
+  EXPECT_THROW(::operator delete(::operator new(64)), std::bad_alloc);
+  zal_fault_disarm();
+  std::set_new_handler(nullptr);
+  EXPECT_EQ(recio::where_memory_ran_out(), "");
+
+  EXPECT_EQ(stop.text, "program aborted in rdpar @ 626");
+  EXPECT_EQ(stop.reason,
+            "not enough memory for the parameter limit tables of 2 river classes while reading file basin.map, line 3");
+  EXPECT_EQ(h.lines(), (std::vector<std::string>{" Error with allocation of area4 arrays in rdpar @ 524",
+                                                 " Try setting numa = 0 in the par file", ""}));
 }
 
 const std::string kHostileNames = ":ClassName       forest  wet\x1bland  water  impervious";
