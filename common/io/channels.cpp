@@ -397,7 +397,10 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   // Allocated before any file is made, so that memory running out leaves none.
   f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   if (placement == Placement::when_complete && !open_temporary(f)) return false;
-  if (f.fd < 0) f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (f.fd < 0) {
+    lock_folder_of(name);
+    f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
   if (f.fd < 0) {
     open_error_ = errno;
     return false;
@@ -411,6 +414,19 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
     throw;
   }
   return true;
+}
+
+// A file written straight to its name (the run log, the fort.N reports)
+// takes the lock of the folder its name leads to, links followed, before it
+// is opened: no other run may write there meanwhile, nor this run into a file
+// another run is writing. A name that leads to no regular file (a device)
+// locks nothing.
+void Channels::lock_folder_of(const std::string& name) {
+  const std::optional<std::filesystem::path> target = followed_links(name);
+  if (!target || !target->has_filename()) return;
+  struct stat st{};
+  if (::stat(target->c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
+  folders_.lock(target->parent_path().string());
 }
 
 std::string Channels::unopened(std::string text) const { return with_system_reason(std::move(text), open_error_); }

@@ -101,7 +101,8 @@ class Channels {
   // sticky bit), the temporary is made in the system's temporary folder and
   // copied into the file at the close likewise, and the notices say so; where
   // none can be made there either, the run stops. Stops the run when another
-  // run holds the folder, or when a file stands at the temporary's name in a
+  // run holds the folder (that of a file written straight to its name too,
+  // links followed), or when a file stands at the temporary's name in a
   // folder that cannot be locked.
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   // After open_write (or open_read) returned false: the system's error of the
@@ -195,6 +196,7 @@ class Channels {
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
   void refuse_written(const std::string& name) const;
   bool open_temporary(File& f);
+  void lock_folder_of(const std::string& name);
   bool open_elsewhere(File& f, std::string target, const struct stat* old, std::string why);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);

@@ -2,7 +2,8 @@
 // One run at a time writes in a folder. A run takes an exclusive lock (flock
 // on the folder itself, without waiting) on its working folder before it
 // opens, writes or removes any file there, and on every other folder where it
-// makes a temporary before it removes or makes anything there, and holds them
+// makes a temporary or writes a file (the run log or a report, through a
+// link) before it removes or makes anything there, and holds them
 // to its end; the system drops them however the process ends, so a killed run
 // leaves no stale lock. A second run that needs a folder another run holds
 // stops at once, naming the folder, before it has touched anything there: it

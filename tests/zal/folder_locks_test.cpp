@@ -67,6 +67,65 @@ TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
   expect_the_outputs_of(first, good);
 }
 
+// The demo map with its first basin cell of the northern row draining north,
+// off the basin: the run writes the drainage-error report fort.39 and then
+// asks the question on negative slopes, with the run log open.
+std::string map_with_a_negative_slope() {
+  std::string map = testing_zal::read_file(kDemo + "/demo.map");
+  const auto block = map.find("drainage directions\n");
+  const auto northern_row = map.find('\n', map.find('\n', block) + 1) + 1;  // after the border row
+  EXPECT_EQ(map.substr(northern_row, 5), " 0  3");
+  map[northern_row + 4] = '8';
+  return map;
+}
+
+// The run log and the fort.N reports are written straight to their names, and
+// lock the folder where a name leads as every output does: with X/<name> a
+// link to Y/<name>, a run in Y and a run in X never write that file at once.
+// Whichever starts second stops at once naming Y, while the first waits at
+// the question on negative slopes with both files open; the first then ends
+// normally, its file whole.
+TEST(FolderLocks, TheRunLogAndTheReportsLockTheFolderTheirNameLeadsTo) {
+  const std::string map = map_with_a_negative_slope();
+  // Blank lines go on at the pauses and are passed over at the question.
+  const std::string blank_lines(20, '\n'), answered = blank_lines + "y\n" + blank_lines;
+  const auto good = run_zal({.fixture = kDemo, .files = {{"demo.map", map}}, .input = answered,
+                             .time_limit_seconds = kHangSeconds});
+  ASSERT_EQ(good.status, 0) << good.err;
+  for (const std::string name : {"zal_info.txt", "fort.39"}) {
+    ASSERT_TRUE(good.has(name)) << name;
+    for (const bool link_run_first : {false, true}) {
+      SCOPED_TRACE(name + (link_run_first ? ": the run through the link first" : ": the run in its folder first"));
+      testing_zal::InTempDir x, y;
+      const std::string linked = x.path().string(), own = y.path().string();
+      const auto spec = [&](const std::string& folder) {
+        RunSpec s{.fixture = kDemo, .files = {{"demo.map", map}}, .folder = folder, .time_limit_seconds = kHangSeconds};
+        if (folder == linked) s.symlinks[name] = own + "/" + name;
+        return s;
+      };
+      RunSpec first = spec(link_run_first ? linked : own);
+      first.input = blank_lines;  // pauses go on; the question waits
+      first.signal_when = "and accept responsibility  y/n";
+      first.input_after = "y\n" + blank_lines;
+      RunResult second;
+      first.when_shown = [&](const std::string&) {
+        RunSpec s = spec(link_run_first ? own : linked);
+        s.input = answered;
+        second = run_zal(s);
+      };
+      const RunResult r = run_zal(first);
+      const std::string stop = "another run is writing in the folder " + fs::canonical(own).string() +
+                               ": one run at a time may work there; wait for it to end";
+      EXPECT_EQ(second.status, 1) << second.out;
+      EXPECT_EQ(second.err, stop + "\n");
+      EXPECT_EQ(second.lines().back(), stop);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(testing_zal::mask_dates(testing_zal::read_file(own + "/" + name)),
+                testing_zal::mask_dates(good.file(name)));
+    }
+  }
+}
+
 // A working folder that its user may write in but not list: the run cannot
 // open it for reading, so it cannot lock it. The run goes as this process's
 // user, with file permissions holding for it even as root.
