@@ -438,6 +438,60 @@ TEST(OutputPlacement, HeldBytesPassOverATakenNameAndAnEmptyTmpdirIsTmp) {
   EXPECT_FALSE(fs::exists("/tmp/" + fs::path(w.held(1)).filename().string() + ".zal-tmp"));
 }
 
+// A write that fails says the system's reason on standard error, before the
+// stop text, wherever the bytes were going: a temporary in the system's
+// temporary folder under a file size limit, or a temporary beside the file
+// on a disk that filled at the question on negative slopes (with the run log,
+// cut short too).
+TEST(OutputPlacement, AFailedWriteSaysTheSystemsReason) {
+  const std::string stop = "error writing file new_shd.r2c: the disk may be full or the file not writable\n";
+  {
+    const HeldWatershed w("an earlier watershed file\n");
+    const auto clean = w.run();
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    // The listings fit; the watershed file, larger, does not.
+    const std::size_t limit =
+        std::max(clean.file("new_format.shd").size(), clean.file("old_format.shd").size()) + 1024;
+    ASSERT_LT(limit, clean.file("new_shd.r2c").size());
+    testing_zal::write_text(w.folder + "/new_shd.r2c", "an earlier watershed file\n");
+    const auto r = run_zal({.input = repeated("y\n", 100),
+                            .file_size_limit = limit,
+                            .env = {{"TMPDIR", w.temporaries}},
+                            .folder = w.folder,
+                            .time_limit_seconds = kHangSeconds});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zal_info.txt could not be written: File too large\nthe new bytes of new_shd.r2c could not be "
+                     "held in " + w.held(1) + ".zal-tmp: File too large\n" + stop);
+    EXPECT_EQ(r.file("new_shd.r2c"), "an earlier watershed file\n");
+    EXPECT_TRUE(w.temporary_files().empty());
+  }
+  if (!testing_zal::small_disks_available()) GTEST_SKIP() << "a small disk needs root and a mount namespace";
+  const auto fill_the_disk = [](const std::string& folder) {
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::posix_fallocate(fd, 0, static_cast<off_t>(disk.f_bavail * disk.f_frsize)), 0);
+    ::close(fd);
+  };
+  RunSpec spec{.fixture = kDemo,
+               .input = repeated("\n", 20),
+               .signal_when = "and accept responsibility  y/n",
+               .when_shown = fill_the_disk,
+               .input_after = "y\n",
+               .disk_bytes = 8 << 20};
+  spec.files["demo.map"] = map_with_a_negative_slope();
+  spec.files["new_shd.r2c"] = "an earlier watershed file\n";
+  const auto r = run_zal(spec);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("new_shd.r2c could not be written to its temporary new_shd.r2c.zal-tmp: No space left "
+                              "on device\n" + stop))
+      << r.err;
+  EXPECT_NE(r.err.find("zal_info.txt could not be written: No space left on device\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.file("new_shd.r2c"), "an earlier watershed file\n");
+  EXPECT_FALSE(leaves_a_temporary(r));
+}
+
 // A file system that keeps no modes (a FAT image through a FUSE driver)
 // answers every mode change "not implemented" or "not supported": the run
 // goes on and writes every output as anywhere else. A change refused on a
