@@ -439,32 +439,34 @@ TEST(OutputPlacement, HeldBytesPassOverATakenNameAndAnEmptyTmpdirIsTmp) {
 }
 
 // A write that fails says the system's reason on standard error, before the
-// stop text, wherever the bytes were going: a temporary in the system's
-// temporary folder under a file size limit, or a temporary beside the file
-// on a disk that filled at the question on negative slopes (with the run log,
-// cut short too).
-TEST(OutputPlacement, AFailedWriteSaysTheSystemsReason) {
-  const std::string stop = "error writing file new_shd.r2c: the disk may be full or the file not writable\n";
-  {
-    const HeldWatershed w("an earlier watershed file\n");
-    const auto clean = w.run();
-    ASSERT_EQ(clean.status, 0) << clean.err;
-    // The listings fit; the watershed file, larger, does not.
-    const std::size_t limit =
-        std::max(clean.file("new_format.shd").size(), clean.file("old_format.shd").size()) + 1024;
-    ASSERT_LT(limit, clean.file("new_shd.r2c").size());
-    testing_zal::write_text(w.folder + "/new_shd.r2c", "an earlier watershed file\n");
-    const auto r = run_zal({.input = repeated("y\n", 100),
-                            .file_size_limit = limit,
-                            .env = {{"TMPDIR", w.temporaries}},
-                            .folder = w.folder,
-                            .time_limit_seconds = kHangSeconds});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zal_info.txt could not be written: File too large\nthe new bytes of new_shd.r2c could not be "
-                     "held in " + w.held(1) + ".zal-tmp: File too large\n" + stop);
-    EXPECT_EQ(r.file("new_shd.r2c"), "an earlier watershed file\n");
-    EXPECT_TRUE(w.temporary_files().empty());
-  }
+// stop text, wherever the bytes were going: here a temporary in the system's
+// temporary folder, under a file size limit (the run log is cut short too).
+const std::string kWriteStop = "error writing file new_shd.r2c: the disk may be full or the file not writable\n";
+
+TEST(OutputPlacement, AFailedWriteOfBytesHeldInTheTemporaryFolderSaysTheSystemsReason) {
+  const HeldWatershed w("an earlier watershed file\n");
+  const auto clean = w.run();
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  // The listings fit; the watershed file, larger, does not.
+  const std::size_t limit =
+      std::max(clean.file("new_format.shd").size(), clean.file("old_format.shd").size()) + 1024;
+  ASSERT_LT(limit, clean.file("new_shd.r2c").size());
+  testing_zal::write_text(w.folder + "/new_shd.r2c", "an earlier watershed file\n");
+  const auto r = run_zal({.input = repeated("y\n", 100),
+                          .file_size_limit = limit,
+                          .env = {{"TMPDIR", w.temporaries}},
+                          .folder = w.folder,
+                          .time_limit_seconds = kHangSeconds});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zal_info.txt could not be written: File too large\nthe new bytes of new_shd.r2c could not be "
+                   "held in " + w.held(1) + ".zal-tmp: File too large\n" + kWriteStop);
+  EXPECT_EQ(r.file("new_shd.r2c"), "an earlier watershed file\n");
+  EXPECT_TRUE(w.temporary_files().empty());
+}
+
+// The same for a temporary beside the file on a disk that filled at the
+// question on negative slopes.
+TEST(OutputPlacement, AFullDiskSaysTheSystemsReason) {
   if (!testing_zal::small_disks_available()) GTEST_SKIP() << "a small disk needs root and a mount namespace";
   const auto fill_the_disk = [](const std::string& folder) {
     struct statvfs disk {};
@@ -485,7 +487,7 @@ TEST(OutputPlacement, AFailedWriteSaysTheSystemsReason) {
   const auto r = run_zal(spec);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("new_shd.r2c could not be written to its temporary new_shd.r2c.zal-tmp: No space left "
-                              "on device\n" + stop))
+                              "on device\n" + kWriteStop))
       << r.err;
   EXPECT_NE(r.err.find("zal_info.txt could not be written: No space left on device\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.file("new_shd.r2c"), "an earlier watershed file\n");
