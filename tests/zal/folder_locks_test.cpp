@@ -12,6 +12,7 @@
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 #include "zal/folder_files.hpp"
+#include "zal/negative_slope_map.hpp"
 
 namespace {
 
@@ -67,17 +68,7 @@ TEST(FolderLocks, ARunWritingThroughALinkIntoAnotherRunsFolderStopsNamingIt) {
   expect_the_outputs_of(first, good);
 }
 
-// The demo map with its first basin cell of the northern row draining north,
-// off the basin: the run writes the drainage-error report fort.39 and then
-// asks the question on negative slopes, with the run log open.
-std::string map_with_a_negative_slope() {
-  std::string map = testing_zal::read_file(kDemo + "/demo.map");
-  const auto block = map.find("drainage directions\n");
-  const auto northern_row = map.find('\n', map.find('\n', block) + 1) + 1;  // after the border row
-  EXPECT_EQ(map.substr(northern_row, 5), " 0  3");
-  map[northern_row + 4] = '8';
-  return map;
-}
+using testing_zal::map_with_a_negative_slope;
 
 // The run log and the fort.N reports are written straight to their names, and
 // lock the folder where a name leads as every output does: with X/<name> a

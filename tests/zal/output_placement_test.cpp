@@ -25,6 +25,7 @@
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 #include "zal/folder_files.hpp"
+#include "zal/negative_slope_map.hpp"
 
 namespace {
 
@@ -56,17 +57,7 @@ bool leaves_a_temporary(const RunResult& r) {
                      [](const auto& file) { return file.first.ends_with(".zal-tmp"); });
 }
 
-// The demo map with its first basin cell of the northern row draining north,
-// off the basin: a drainage error, whose slope is turned negative, so the
-// watershed file asks the negative-slope question after its fourth frame.
-std::string map_with_a_negative_slope() {
-  std::string map = read_file(kDemo + "/demo.map");
-  const auto block = map.find("drainage directions\n");
-  const auto northern_row = map.find('\n', map.find('\n', block) + 1) + 1;  // after the border row
-  EXPECT_EQ(map.substr(northern_row, 5), " 0  3");
-  map[northern_row + 4] = '8';
-  return map;
-}
+using testing_zal::map_with_a_negative_slope;
 
 TEST(OutputPlacement, AStopWhileTheWatershedFileIsWrittenKeepsTheEarlierOne) {
   const auto good = run_zal({.fixture = kDemo});
