@@ -77,7 +77,6 @@ std::optional<FileId> folder_of(const std::filesystem::path& target) {
 // over for the next. The new bytes wait under that name with ".zal-tmp",
 // the old ones are kept during the copy with ".zal-kept".
 constexpr int kHeldNames = 100;
-constexpr std::string_view kKeptSuffix = ".zal-kept";
 
 class HeldNames {
  public:
@@ -259,11 +258,12 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
   // A new file whose temporary is in the temporary folder is known by its
   // folder and name, however the path to it is spelled.
   const std::optional<FileId> new_in = !at_name && target && target->has_filename() ? folder_of(*target) : std::nullopt;
+  const std::string new_leaf = new_in ? target->filename().string() : std::string();
   for (auto it = files_.begin(); it != files_.end(); ++it) {
     const File& f = it->second;
     if (at_name && (f.written == *at_name || f.replaced == at_name)) return it;
     if (at_temporary && f.written == *at_temporary) return it;
-    if (new_in && !f.in_place_why.empty() && f.folder == *new_in && f.leaf == target->filename().string()) return it;
+    if (new_in && !f.in_place_why.empty() && f.folder == *new_in && f.leaf == new_leaf) return it;
   }
   return files_.end();
 }

@@ -18,8 +18,6 @@ namespace recio {
 
 namespace {
 
-constexpr std::string_view kKeptSuffix = ".zal-kept";
-
 // "<what>: <the system's reason>", for the error of the call that failed.
 std::string failed(const std::string& what, int error = errno) { return with_system_reason(what, error); }
 

@@ -22,8 +22,13 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace recio {
+
+// The ending of a copy that keeps a file's earlier bytes while new ones are
+// copied into it.
+inline constexpr std::string_view kKeptSuffix = ".zal-kept";
 
 // The mode of a new output: 0666 under the umask the run was started with.
 mode_t new_file_mode();
