@@ -3,7 +3,7 @@
 // is written to a channel that was never opened, go to "fort.N" in the working
 // folder, truncated by the first write of the run. An output that other
 // programs read is written under a temporary name beside it and put in place
-// of the old file only when it is closed complete (io/placement.hpp), so a
+// of the old file only when it is closed complete (io/output_site.hpp), so a
 // stop never leaves a truncated file where a good one was; an ending signal
 // removes the temporaries too (io/ending_signals.hpp). Records are appended
 // to a large buffer of each file and written with plain system calls when it
@@ -28,8 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "io/ending_signals.hpp"
+#include "io/file_id.hpp"
 #include "io/folder_lock.hpp"
+#include "io/output_site.hpp"
 #include "io/recio.hpp"
 
 namespace recio {
@@ -50,27 +51,6 @@ enum class RunEnd {
   stopped,   // outputs still open are unfinished: their temporaries are removed
 };
 
-// A file as the system knows it: two names lead to one file when they give the
-// same device and inode.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-// Whether a file can be written at `name`, found without changing anything
-// there, so that a stop before the file is written leaves the folder as it
-// was. Only a regular file, or a new one, can be; nothing at the name is
-// waited on (a FIFO), and a new file is made where the name leads and
-// removed at once.
-struct WriteCheck {
-  bool writable = false;
-  bool existed = false;  // something stood at the name
-  int error = 0;         // why it cannot be: the system's error (EISDIR for a folder, EINVAL for any other
-                         // file that is not regular, ELOOP for links in a loop)
-};
-WriteCheck check_writable(const std::string& name);
-
 class Channels {
  public:
   // A file left behind that should not be (a temporary that could not be
@@ -84,26 +64,16 @@ class Channels {
   // Opens `name` for writing on `channel`; a file already open there is closed
   // first. False when the file cannot be created or replaced. A name that is
   // not a regular file (a device) is written straight to. Stops the run,
-  // naming both files, when `name` is the same file as an input read so far
-  // or as a file another channel is writing.
+  // naming both files, when `name` is the same file as an input read so far,
+  // as a file another channel is writing, or as one an output of this run
+  // has written.
   //
-  // The temporary is made afresh in a folder this run has locked
-  // (io/folder_lock.hpp), whatever stood at its name, open to its owner
-  // only, then takes the owner, group and mode of the file it replaces (owner
-  // and group as far as the run may set them), or for a new file the usual
-  // mode under the umask; a mode that cannot be set stops the run. The
-  // setuid and setgid bits, which a write may clear, are given again after
-  // the last byte. When the file it replaces has other hard links, the
-  // complete temporary is copied into it at the close instead, so every name
-  // sees the new bytes. Where no temporary beside it can replace the file (the
-  // folder takes no new file, something the run may not remove stands at the
-  // temporary's name, or the file is another user's in a folder with the
-  // sticky bit), the temporary is made in the system's temporary folder and
-  // copied into the file at the close likewise, and the notices say so; where
-  // none can be made there either, the run stops. Stops the run when another
-  // run holds the folder (that of a file written straight to its name too,
-  // links followed), or when a file stands at the temporary's name in a
-  // folder that cannot be locked.
+  // An output written when complete gets a temporary where its name leads,
+  // settled at this open (io/output_site.hpp): beside the file, or in the
+  // system's temporary folder where no temporary beside it can replace it
+  // (the notices then say so at the close). A file written straight to its
+  // name takes the lock of the folder its name leads to, links followed, as
+  // every output does (io/folder_lock.hpp).
   bool open_write(int channel, const std::string& name, Placement placement = Placement::when_complete);
   // After open_write (or open_read) returned false: the system's error of the
   // open that failed, and `text` followed by its reason (with_system_reason;
@@ -161,12 +131,13 @@ class Channels {
   // object goes, after its files are closed. Stops the run when another run
   // holds it.
   void own_working_folder();
-  // Stops the run when a file stands at the temporary name of one of
-  // `outputs` (names the run may write) in a folder this run found it could
-  // not lock: there it cannot be told from a temporary another run is
-  // writing, so it is never removed. Called before the first output, so that
-  // such a run stops before it has put anything in place.
-  void refuse_temporaries_in_the_way(std::span<const std::string_view> outputs) const;
+  // Stops the run when one of `outputs` (names the run may write) is held by
+  // another run: a run copies new bytes into the file it leads to, or a file
+  // stands at its temporary name in a folder this run found it could not
+  // lock (there it cannot be told from a temporary another run is writing,
+  // so it is never removed). Called before the first output, so that such a
+  // run stops before it has put anything in place.
+  void refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs) const;
 
  private:
   struct File {
@@ -177,32 +148,20 @@ class Channels {
     bool failed = false;              // a write failed: the file is not complete
     int error = 0;                    // the system's error of the first write or close that failed
     FileId written{};                 // the file the records go to: the temporary, or the file itself
-    std::optional<FileId> replaced;   // the file the temporary stands in for, when there was one
-    std::string target;               // the name the temporary is put in place under, links followed
-    std::unique_ptr<ListedForRemoval> temporary;  // null when written in place
-    std::optional<mode_t> mode_after;  // given to the temporary after its last byte (its setuid or setgid bits)
-    // Set when the temporary is in the system's temporary folder: why none
-    // can stand beside the file, whose bytes are then copied into it at the
-    // close, keeping its old bytes in `kept` meanwhile. The file is known by
-    // its folder and name there, for a new file has no other mark yet.
-    std::string in_place_why;
-    std::string kept;
-    FileId folder{};
-    std::string leaf;
+    std::unique_ptr<OutputSite> site;  // where the temporary waits; null when written straight to the name
   };
   File& file_for(int channel);
   void refuse_shared(const std::string& name) const;
   const std::string* input_named(std::optional<FileId> id) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
+  const std::string* written_output(FileId id) const;
   void refuse_written(const std::string& name) const;
-  bool open_temporary(File& f);
   void lock_folder_of(const std::string& name);
-  bool open_elsewhere(File& f, std::string target, const struct stat* old, std::string why);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);
   static void write_out(File& f, const char* bytes, std::size_t size);
   static std::string write_failure(const File& f);
-  static void discard(File& f) noexcept;
+  void discard(File& f) noexcept;
   bool finish(File& f, bool place, std::string& why);
   bool finish_or_discard(File& f, bool place, std::string& why);
 
@@ -213,6 +172,7 @@ class Channels {
   };
 
   FolderLocks folders_;  // every folder the run writes in; let go after every file is closed
+  TemporaryFolder temporaries_;  // where new bytes wait that cannot wait beside their file
   std::map<int, File> files_;
   std::map<int, std::unique_ptr<Input>> inputs_;
   std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file

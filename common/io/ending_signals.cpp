@@ -1,5 +1,6 @@
 #include "io/ending_signals.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -47,11 +48,11 @@ const SignalTable& signal_table() {
 // Each signal's action before the handler was installed, by signal number.
 struct sigaction earlier_actions[NSIG];
 
-// The listed files: each slot holds a name or null. The handler reads them
+// The listed files: each slot holds an entry or null. The handler reads them
 // with nothing but lock-free loads.
 constexpr std::size_t kSlots = 64;
-std::atomic<const char*> listed[kSlots];
-static_assert(std::atomic<const char*>::is_always_lock_free);
+std::atomic<const ListedForRemoval::Entry*> listed[kSlots];
+static_assert(std::atomic<const ListedForRemoval::Entry*>::is_always_lock_free);
 
 // Removes the listed files, then ends the run as the signal would have: the
 // action the signal had before (normally the default) is taken again. A
@@ -61,7 +62,7 @@ static_assert(std::atomic<const char*>::is_always_lock_free);
 void remove_listed_and_end(int signal) {
   const int saved_errno = errno;  // for an earlier handler that lets the run go on
   for (const auto& slot : listed) {
-    if (const char* name = slot.load()) ::unlink(name);
+    if (const ListedForRemoval::Entry* entry = slot.load()) ::unlinkat(entry->folder, entry->leaf, 0);
   }
   ::sigaction(signal, &earlier_actions[signal], nullptr);
   ::raise(signal);
@@ -95,19 +96,22 @@ std::span<const int> ending_signals() {
   return {table.signals.data(), table.count};
 }
 
-ListedForRemoval::ListedForRemoval(std::string path, Kind kind) : path_(std::move(path)), slot_(kSlots) {
+ListedForRemoval::ListedForRemoval(Place place, Kind kind)
+    : place_(std::move(place)), entry_{place_.folder, place_.leaf.c_str()}, slot_(kSlots) {
   handle_ending_signals();
-  const std::size_t slots = kind == Kind::kept_copy ? kSlots : kSlots - 1;
+  const std::size_t slots = kind == Kind::part_copy ? kSlots : kSlots - 1;
   for (std::size_t k = 0; k < slots; ++k) {
     if (listed[k].load() != nullptr) continue;
-    listed[k].store(path_.c_str());
+    listed[k].store(&entry_);
     slot_ = k;
     return;
   }
-  stop("cannot write " + path_ + ": more than " + std::to_string(slots) + " outputs open at once");
+  stop("cannot write " + place_.shown + ": more than " + std::to_string(slots) + " outputs open at once");
 }
 
-ListedForRemoval::~ListedForRemoval() { listed[slot_].store(nullptr); }
+ListedForRemoval::~ListedForRemoval() {
+  if (slot_ < kSlots) listed[slot_].store(nullptr);
+}
 
 SignalsHeld::SignalsHeld() { ::pthread_sigmask(SIG_BLOCK, &signal_table().set, &before_); }
 

@@ -13,7 +13,8 @@
 // ignores SIGHUP) stays ignored: no handler is installed for it.
 //
 // The handler does only what a handler may: it unlinks the names of a fixed
-// table and takes the signal's earlier action again. The table changes only
+// table, each relative to its folder's descriptor, and takes the signal's
+// earlier action again. The table changes only
 // while the signals are held back (SignalsHeld), and a listed file is made,
 // put in place and removed while they are held, so the handler never sees a
 // name that is not listed yet, nor a final name half copied.
@@ -23,27 +24,39 @@
 #include <span>
 #include <string>
 
+#include "io/place.hpp"
+
 namespace recio {
 
 // The ending signals, in one table: those the handler serves and
 // SignalsHeld holds back.
 std::span<const int> ending_signals();
 
-// Lists `path` for the handler while this object lives. The first list
-// installs the handler. Stops the run when the table is full; the last place
-// is kept for the one kept copy of a file being rewritten, which is listed
-// when a file is put in place and must not stop the run there.
+// Lists the file `place` for the handler while this object lives: the
+// handler removes it relative to its folder, wherever the path that led
+// there leads meanwhile. The first list installs the handler. Stops the run when the table is
+// full; the last place is kept for the part copy of a file's earlier bytes,
+// which is listed when a file is put in place and must not stop the run
+// there.
 class ListedForRemoval {
  public:
-  enum class Kind { temporary, kept_copy };
-  explicit ListedForRemoval(std::string path, Kind kind = Kind::temporary);
+  enum class Kind { temporary, part_copy };
+  explicit ListedForRemoval(Place place, Kind kind = Kind::temporary);
   ~ListedForRemoval();
   ListedForRemoval(const ListedForRemoval&) = delete;
   ListedForRemoval& operator=(const ListedForRemoval&) = delete;
-  const std::string& path() const { return path_; }
+  const Place& place() const { return place_; }
+
+  // What the handler reads: set before the entry is listed, never changed
+  // while it is.
+  struct Entry {
+    int folder;
+    const char* leaf;
+  };
 
  private:
-  std::string path_;
+  Place place_;
+  Entry entry_;
   std::size_t slot_;
 };
 

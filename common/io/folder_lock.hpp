@@ -15,37 +15,45 @@
 // each folder is locked once, told apart by device and inode whatever path
 // leads to it. Where a folder cannot be opened for reading or its file system
 // keeps no locks, it is noted as unlocked and the run goes on without a lock
-// there: what may be another run's file is then never removed (io/channels).
-#include <sys/stat.h>
-
-#include <cstdint>
+// there: what may be another run's file is then never removed (io/output_site).
+//
+// A folder met is held open until the end of the run: every file the run
+// makes, renames or removes there is named relative to that descriptor, so a
+// link re-pointed or a folder renamed meanwhile never sends a call elsewhere.
+#include <deque>
 #include <string>
-#include <vector>
+
+#include "io/file_id.hpp"
 
 namespace recio {
 
 class FolderLocks {
  public:
+  struct Folder {
+    FileId id{};
+    int fd = -1;          // open for reading, or only as a place (O_PATH) where it may not be read
+    bool locked = false;  // this run holds its lock
+  };
+
   FolderLocks() = default;
   ~FolderLocks();
   FolderLocks(const FolderLocks&) = delete;
   FolderLocks& operator=(const FolderLocks&) = delete;
 
-  // Locks `folder` ("" for the working folder) unless this run met it
-  // before. True when this run holds its lock, false when it cannot be
-  // locked. Stops the run, naming the folder, when another run holds it.
+  // Opens and locks `folder` ("" for the working folder) the first time this
+  // run meets it, under this path or another; the same folder afterwards.
+  // Null when it cannot be opened at all (errno says why). Stops the run,
+  // naming the folder, when another run holds it.
+  const Folder* settle(const std::string& folder);
+  // settle(), for a folder the run writes in by name: true when this run
+  // holds its lock, false when it cannot be locked.
   bool lock(const std::string& folder);
   // True when `folder` is one this run met and could not lock.
   bool unlocked(const std::string& folder) const;
 
  private:
-  struct Folder {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    int fd = -1;  // the open folder holding the lock; -1 when it could not be locked
-  };
-  const Folder* find(const struct stat& st) const;
-  std::vector<Folder> folders_;
+  const Folder* find(FileId id) const;
+  std::deque<Folder> folders_;  // never moved: callers keep pointers to them
 };
 
 // The folder as it is shown in a message: its full path when it can be

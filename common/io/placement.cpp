@@ -1,44 +1,29 @@
 #include "io/placement.hpp"
 
-#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
-#include <utility>
 
 #include "io/ending_signals.hpp"
 #include "io/shown_text.hpp"
-#include "io/stop.hpp"
 
 namespace recio {
 
 namespace {
 
-// "<what>: <the system's reason>", for the error of the call that failed.
-std::string failed(const std::string& what, int error = errno) { return with_system_reason(what, error); }
+// Not an errno: a file held another number of bytes than it did a moment
+// before, while they were copied (something else wrote it meanwhile).
+constexpr int kChanged = -1;
 
-// A file descriptor closed when it goes, unless closed before.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  explicit operator bool() const { return fd_ >= 0; }
-  int get() const { return fd_; }
-  // True when the file was closed without error.
-  bool close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
+std::string reason(int error) { return error == kChanged ? "it changed while it was copied" : std::strerror(error); }
 
- private:
-  int fd_;
-};
+// "<what>: <why the call failed>".
+std::string failed(const std::string& what, int error = errno) { return what + ": " + reason(error); }
 
 // Copies what is left to read of `from` over the start of `to`, through
 // `buffer`. The number of bytes copied; -1 when a call failed.
@@ -56,12 +41,18 @@ off_t copy_bytes(int from, int to, std::span<char> buffer) {
 }
 
 // Copies all `size` bytes of the file `from` over the start of `to` and cuts
-// `to` to them. False when a call fails or `from` no longer holds `size` bytes.
-bool copy_whole(int from, int to, off_t size, std::span<char> buffer) {
+// `to` to them. 0 when done; otherwise the error of the call that failed, or
+// kChanged when `from` no longer holds `size` bytes.
+int copy_whole(int from, int to, off_t size, std::span<char> buffer) {
   const off_t copied = ::lseek(from, 0, SEEK_SET) == 0 ? copy_bytes(from, to, buffer) : -1;
-  if (copied >= 0 && copied != size) errno = EIO;
-  return copied == size && ::ftruncate(to, size) == 0;
+  if (copied < 0) return errno;
+  if (copied != size) return kChanged;
+  return ::ftruncate(to, size) == 0 ? 0 : errno;
 }
+
+// Writes the file `fd` to the disk. True when done, or where its file system
+// has nothing to write or cannot (a folder held only as a place, a pipe).
+bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EBADF; }
 
 // Secures the blocks for `new_size` bytes of the file `fd` (now `old_size`
 // bytes long), so that writing them cannot run out of room. Where the file
@@ -83,12 +74,6 @@ bool secure_room(int fd, off_t old_size, off_t new_size, std::span<char> buffer)
   return true;
 }
 
-// Writes the kept bytes back over `target` and cuts it to their size.
-bool write_back(const std::string& target, int kept, off_t size, std::span<char> buffer) {
-  Descriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-  return out && copy_whole(kept, out.get(), size, buffer) && out.close();
-}
-
 // Sets the mode `mode` of the file `fd` again when writing to it cleared
 // its setuid or setgid bits (as a write does for a process without the
 // right to keep them); says so on `notices` when it cannot.
@@ -98,77 +83,108 @@ void keep_mode(int fd, mode_t mode, const std::string& shown, std::ostream& noti
   notices << failed(shown + ": the setuid and setgid bits that writing it cleared could not be set again") << '\n';
 }
 
-// Rewrites the existing file `target` with the bytes of `temporary`, keeping
-// its old bytes in the copy `kept` until the new ones are in. "" when done,
-// otherwise why not.
-std::string copy_into(const std::string& temporary, const std::string& target, const std::string& kept_path,
-                      std::span<char> buffer, std::ostream& notices) {
-  const std::string shown = shown_text(target);
-  Descriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return failed(shown_text(temporary) + " could not be opened to copy it into " + shown);
-  Descriptor out(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-  if (!out) return failed(shown + " could not be opened to copy the new bytes into it");
-  struct stat old{}, now{};
-  if (::fstat(out.get(), &old) != 0 || ::fstat(in.get(), &now) != 0) return failed(shown + " could not be examined");
-
-  const ListedForRemoval kept(kept_path, ListedForRemoval::Kind::kept_copy);
-  const std::string kept_shown = shown_text(kept.path());
-  Descriptor keep(::open(kept.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!keep && errno == EEXIST)
-    return kept_shown + " is in the way of the copy of the earlier bytes of " + shown +
-           ": it may hold them from a copy that did not end; move it away and run again";
-  if (!keep) return failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown);
-  if (!copy_whole(out.get(), keep.get(), old.st_size, buffer)) {
-    const int error = errno;
-    keep.close();
-    remove_or_name(kept.path(), notices);
-    return failed("the earlier bytes of " + shown + " could not be kept in " + kept_shown, error);
+// Keeps the `size` earlier bytes of the file `file` in `kept`: copied under
+// the part name, written to the disk, then given the kept name and its
+// folder written to the disk, so that a kept copy under its name is always
+// whole. The kept copy, open; empty when it could not be made, with `why`
+// saying why and nothing left behind.
+Descriptor keep_earlier_bytes(int file, off_t size, const std::string& shown, const KeptCopy& kept,
+                              std::span<char> buffer, std::ostream& notices, std::string& why) {
+  const std::string what = "the earlier bytes of " + shown + " could not be kept in " + kept.kept.shown;
+  struct stat st{};
+  // It may hold the only whole copy of an earlier file: it stays as it is.
+  if (::fstatat(kept.kept.folder, kept.kept.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    why = kept.kept.shown + " is in the way of the copy of the earlier bytes of " + shown +
+          ": it may hold them from a copy that did not end; move it away and run again";
+    return {};
   }
+  std::optional<ListedForRemoval> listed;
+  listed.emplace(kept.part, ListedForRemoval::Kind::part_copy);
+  Descriptor keep(::openat(kept.part.folder, kept.part.leaf.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!keep && errno == EEXIST) {
+    why = kept.part.shown + " is in the way of the copy of the earlier bytes of " + shown +
+          ": another run may be making it; remove it when no run is writing in its folder";
+    return {};
+  }
+  if (!keep) {
+    why = failed(what);
+    return {};
+  }
+  int error = copy_whole(file, keep.get(), size, buffer);
+  if (error == 0 && !synced(keep.get())) error = errno;
+  bool named = false;
+  if (error == 0) {
+    named = ::renameat(kept.part.folder, kept.part.leaf.c_str(), kept.kept.folder, kept.kept.leaf.c_str()) == 0;
+    if (!named) error = errno;
+  }
+  listed.reset();
+  if (error == 0 && !synced(kept.kept.folder)) error = errno;
+  if (error == 0) return keep;
+  keep.close();
+  remove_or_name(named ? kept.kept : kept.part, notices);
+  why = failed(what, error);
+  return {};
+}
+
+// Rewrites the existing file `file` (shown as `shown`) with the bytes of
+// `temporary`, keeping its earlier bytes in `kept` until the new ones are
+// on the disk. "" when done, otherwise why not.
+std::string copy_into(const Place& temporary, int file, const std::string& shown, const KeptCopy& kept,
+                      std::span<char> buffer, std::ostream& notices) {
+  Descriptor in(::openat(temporary.folder, temporary.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in) return failed(shown_text(temporary.shown) + " could not be opened to copy it into " + shown);
+  struct stat old{}, now{};
+  if (::fstat(file, &old) != 0 || ::fstat(in.get(), &now) != 0) return failed(shown + " could not be examined");
+  std::string why;
+  Descriptor keep = keep_earlier_bytes(file, old.st_size, shown, kept, buffer, notices, why);
+  if (!keep) return why;
 
   // The new bytes are written over the old ones; the file is cut to their
   // number last, so that the old bytes are never cut off before the new ones
   // are in. Nothing is allocated from here until the old bytes are back: a
   // run out of memory must not leave the file half rewritten.
-  enum class Failed { nothing, room, copy, cut } step = Failed::nothing;
+  enum class Failed { nothing, room, copy, cut, sync } step = Failed::nothing;
   off_t copied = -1;
-  if (!secure_room(out.get(), old.st_size, now.st_size, buffer))
+  if (!secure_room(file, old.st_size, now.st_size, buffer))
     step = Failed::room;
-  else if ((copied = copy_bytes(in.get(), out.get(), buffer)) < 0)  // the temporary, read from its start
+  else if ((copied = copy_bytes(in.get(), file, buffer)) < 0)  // the temporary, read from its start
     step = Failed::copy;
-  else if (::ftruncate(out.get(), copied) != 0)
+  else if (::ftruncate(file, copied) != 0)
     step = Failed::cut;
-  if (step == Failed::nothing) keep_mode(out.get(), old.st_mode, shown, notices);
-  if (step == Failed::nothing && !out.close()) step = Failed::cut;
+  if (step == Failed::nothing) keep_mode(file, old.st_mode, shown, notices);
+  if (step == Failed::nothing && !synced(file)) step = Failed::sync;
   const int error = errno;
   if (step == Failed::nothing) {
     keep.close();
-    remove_or_name(kept.path(), notices);
+    remove_or_name(kept.kept, notices);
     return "";
   }
-  out.close();
-  const bool back = write_back(target, keep.get(), old.st_size, buffer);
-  const int back_error = errno;
-  if (back) {
+  int back = copy_whole(keep.get(), file, old.st_size, buffer);
+  if (back == 0 && !synced(file)) back = errno;
+  if (back == 0) {
     keep.close();
-    remove_or_name(kept.path(), notices);
+    remove_or_name(kept.kept, notices);
   }
-  const std::string why = step == Failed::room   ? failed("no room could be secured for the new bytes of " + shown, error)
-                          : step == Failed::copy ? failed("the new bytes could not be copied into " + shown, error)
-                                                 : failed(shown + " could not be cut to its new size", error);
-  if (!back)
-    return why + "; its earlier bytes could not be written back (" + std::strerror(back_error) +
-           "): they are kept in " + kept_shown;
-  return why + "; its earlier bytes are back in place";
+  const std::string what = step == Failed::room   ? failed("no room could be secured for the new bytes of " + shown, error)
+                           : step == Failed::copy ? failed("the new bytes could not be copied into " + shown, error)
+                           : step == Failed::cut  ? failed(shown + " could not be cut to its new size", error)
+                                                  : failed("the new bytes of " + shown + " could not be written to the disk", error);
+  if (back != 0)
+    return what + "; its earlier bytes could not be written back (" + reason(back) + "): they are kept in " +
+           kept.kept.shown;
+  return what + "; its earlier bytes are back in place";
 }
 
 // Makes the new file `target` with the bytes of `temporary`; removes it again
 // when they cannot all be written. "" when done, otherwise why not.
-std::string copy_into_new(const std::string& temporary, const std::string& target, std::span<char> buffer,
+std::string copy_into_new(const Place& temporary, const Place& target, std::span<char> buffer,
                           std::ostream& notices) {
-  const std::string shown = shown_text(target);
-  Descriptor in(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return failed(shown_text(temporary) + " could not be opened to copy it into " + shown);
-  Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  const std::string shown = shown_text(target.shown);
+  Descriptor in(::openat(temporary.folder, temporary.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in) return failed(shown_text(temporary.shown) + " could not be opened to copy it into " + shown);
+  Descriptor out(::openat(target.folder, target.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666));
   if (!out) return failed(shown + " could not be made");
   if (copy_bytes(in.get(), out.get(), buffer) >= 0 && out.close()) return "";
   const int error = errno;
@@ -178,7 +194,21 @@ std::string copy_into_new(const std::string& temporary, const std::string& targe
   return why;
 }
 
+// The file `file` was removed from its folder while the run worked: no name
+// leads to it any more.
+bool gone(int file) {
+  struct stat st{};
+  return ::fstat(file, &st) == 0 && st.st_nlink == 0;
+}
+
 }  // namespace
+
+KeptCopy kept_beside(const Place& target) {
+  const auto beside = [&](std::string_view suffix) {
+    return Place{target.folder, target.leaf + std::string(suffix), target.shown + std::string(suffix)};
+  };
+  return {beside(kPartSuffix), beside(kKeptSuffix)};
+}
 
 mode_t new_file_mode() {
   static const mode_t mode = [] {
@@ -205,7 +235,7 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
     const ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n == 0) errno = EIO;
+      if (n == 0) errno = ENOSPC;  // nothing written and no error: no room for a byte
       return false;
     }
     bytes += n;
@@ -214,42 +244,62 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
-std::string put_in_place(const std::string& temporary, const std::string& target, std::span<char> buffer,
+Descriptor open_for_copy(const Place& target) {
+  Descriptor file(::openat(target.folder, target.leaf.c_str(),
+                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return {};
+  return file;
+}
+
+std::string held_by_another_run(const std::string& name) {
+  return "another run is writing the file " + shown_text(name) + ": one run at a time may write it; wait for it to end";
+}
+
+std::string put_in_place(const Place& temporary, const Place& target, Descriptor& file, std::span<char> buffer,
                          std::ostream& notices) {
   const SignalsHeld held;
   struct stat st{};
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) {
-    if (::rename(temporary.c_str(), target.c_str()) == 0) return "";
-    const std::string why = failed(shown_text(temporary) + " could not be renamed to " + shown_text(target));
-    remove_or_name(temporary, notices);
-    return why;
+  // A second name given to the file while the run worked: it must see the new bytes too.
+  if (!file && ::fstatat(target.folder, target.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+      st.st_nlink >= 2) {
+    file = open_for_copy(target);
+    if (!file) {
+      const std::string why = errno == EWOULDBLOCK
+                                  ? held_by_another_run(target.shown)
+                                  : failed(shown_text(target.shown) + " could not be opened to copy the new bytes into it");
+      remove_or_name(temporary, notices);
+      return why;
+    }
   }
-  std::string why = copy_into(temporary, target, target + std::string(kKeptSuffix), buffer, notices);
+  std::string why;
+  if (file) {
+    why = copy_into(temporary, file.get(), shown_text(target.shown), kept_beside(target), buffer, notices);
+  } else if (::renameat(temporary.folder, temporary.leaf.c_str(), target.folder, target.leaf.c_str()) == 0) {
+    return "";
+  } else {
+    why = failed(shown_text(temporary.shown) + " could not be renamed to " + shown_text(target.shown));
+  }
   remove_or_name(temporary, notices);
   return why;
 }
 
-std::string copy_in_place(const std::string& temporary, const std::string& target, const std::string& kept,
+std::string copy_in_place(const Place& temporary, const Place& target, Descriptor& file, const KeptCopy& kept,
                           std::span<char> buffer, std::ostream& notices) {
   const SignalsHeld held;
-  struct stat st{};
-  std::string why = ::stat(target.c_str(), &st) == 0 ? copy_into(temporary, target, kept, buffer, notices)
-                                                      : copy_into_new(temporary, target, buffer, notices);
+  std::string why = !file || gone(file.get())
+                        ? copy_into_new(temporary, target, buffer, notices)
+                        : copy_into(temporary, file.get(), shown_text(target.shown), kept, buffer, notices);
   remove_or_name(temporary, notices);
   return why;
-}
-
-std::string temporary_folder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
 // Writes the notice piece by piece: it may come when memory has run out.
-void remove_or_name(const std::string& path, std::ostream& notices) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+bool remove_or_name(const Place& place, std::ostream& notices) {
+  if (::unlinkat(place.folder, place.leaf.c_str(), 0) == 0 || errno == ENOENT) return true;
   const int error = errno;
-  write_shown(notices, path);
+  write_shown(notices, place.shown);
   notices << " could not be removed: " << std::strerror(error) << '\n';
+  return false;
 }
 
 }  // namespace recio

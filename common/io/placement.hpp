@@ -6,15 +6,21 @@
 // the new one, never a part. A final file with other hard links cannot be
 // replaced so: renaming would cut it off from its other names. Its bytes are
 // rewritten in place instead, as careful editors do: the old bytes are first
-// kept in a copy beside it (made afresh, like a temporary), the room for the
-// new bytes is secured, the new bytes are written over the old ones (never
-// truncating first) and the file is cut to its new size last. Any failure on
-// the way writes the old bytes back from the kept copy, so the old file is
-// whole under every name; only when that fails too is the kept copy left,
-// and named. Every step runs with the ending signals held back.
+// kept in a copy (made afresh under a part name, written to the disk, and only
+// then given the kept copy's name), the room for the new bytes is secured,
+// the new bytes are written over the old ones (never truncating first), the
+// file is cut to its new size and written to the disk, and the kept copy is
+// removed last. So a kept copy under its name always holds the whole earlier
+// file. Any failure on the way writes the old bytes back from the kept copy,
+// so the old file is whole under every name; only when that fails too is the
+// kept copy left, and named. Every step runs with the ending signals held
+// back.
 //
-// Files are written, read, renamed and removed through the plain system
-// calls, not through stdio, so that each call and its failure is our own.
+// Every file is named relative to a folder held open since the output was
+// opened (a Place), so a link re-pointed or a folder renamed meanwhile never
+// sends a rename, a copy or a removal elsewhere. Files are written, read,
+// renamed and removed through the plain system calls, not through stdio, so
+// that each call and its failure is our own.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -24,11 +30,23 @@
 #include <string>
 #include <string_view>
 
+#include "io/descriptor.hpp"
+#include "io/place.hpp"
+
 namespace recio {
 
-// The ending of a copy that keeps a file's earlier bytes while new ones are
-// copied into it.
+// The endings of the copy that keeps a file's earlier bytes while new ones
+// are copied into it: made under the part name, named kept once whole.
 inline constexpr std::string_view kKeptSuffix = ".zal-kept";
+inline constexpr std::string_view kPartSuffix = ".zal-part";
+
+// Where the earlier bytes of a file are kept during a copy into it.
+struct KeptCopy {
+  Place part;  // while they are copied
+  Place kept;  // once whole and on the disk
+};
+// Beside the file `target`: <name>.zal-part, then <name>.zal-kept.
+KeptCopy kept_beside(const Place& target);
 
 // The mode of a new output: 0666 under the umask the run was started with.
 mode_t new_file_mode();
@@ -52,28 +70,37 @@ bool take_owner_and_mode(int fd, const struct stat* old);
 // when a write fails.
 bool write_all(int fd, const char* bytes, std::size_t size);
 
-// Puts the complete file `temporary` in place of `target` (a name with no
-// symbolic link left to follow), through `buffer`; the temporary is gone
-// afterwards. Returns "" when done, otherwise why not: `target` then holds
-// its earlier bytes under every name, unless the reason says where they are
-// kept. A file that cannot be removed is named on `notices`.
-std::string put_in_place(const std::string& temporary, const std::string& target, std::span<char> buffer,
+// Opens the existing file `target` for reading and writing, to copy new
+// bytes into it, and locks it (an exclusive lock on the file, without
+// waiting) for as long as it stays open, so that no other run copies into it
+// meanwhile, through whatever name. Empty when it cannot be opened (errno
+// says why), or when another process holds its lock (errno EWOULDBLOCK). A
+// file system that keeps no locks gives the file without one.
+Descriptor open_for_copy(const Place& target);
+// What stops a run whose output `name` is a file another run holds.
+std::string held_by_another_run(const std::string& name);
+
+// Puts the complete temporary in place of `target`, through `buffer`: renamed
+// over it, or, when `file` is open (the target, opened and locked at the
+// output's open) or the target has other hard links by now, copied into it
+// with its earlier bytes kept beside it. The temporary is gone afterwards.
+// Returns "" when done, otherwise why not: `target` then holds its earlier
+// bytes under every name, unless the reason says where they are kept. A file
+// that cannot be removed is named on `notices`.
+std::string put_in_place(const Place& temporary, const Place& target, Descriptor& file, std::span<char> buffer,
                          std::ostream& notices);
 
-// Copies the complete file `temporary` into `target` (a name with no
-// symbolic link left to follow), for an output that no temporary beside it
-// can replace: an existing file is rewritten as one with other hard links
-// is, its old bytes kept in the new file `kept` (made afresh) until the new
-// ones are in; a file that is gone is made anew. The temporary is gone
-// afterwards. Returns "" when done, otherwise why not, as put_in_place.
-std::string copy_in_place(const std::string& temporary, const std::string& target, const std::string& kept,
+// Copies the complete temporary into `target`, for an output that no
+// temporary beside it can replace: the existing file `file` (opened and
+// locked at the output's open) is rewritten as one with other hard links is,
+// its earlier bytes kept in `kept`; where there was none, or it has been
+// removed meanwhile, the file is made anew. The temporary is gone afterwards.
+// Returns "" when done, otherwise why not, as put_in_place.
+std::string copy_in_place(const Place& temporary, const Place& target, Descriptor& file, const KeptCopy& kept,
                           std::span<char> buffer, std::ostream& notices);
 
-// The system's temporary folder: $TMPDIR when set, otherwise /tmp.
-std::string temporary_folder();
-
-// Removes the file `path`; when it stands and cannot be removed, says so on
-// `notices`.
-void remove_or_name(const std::string& path, std::ostream& notices);
+// Removes the file `place`; when it stands and cannot be removed, says so on
+// `notices`. False then.
+bool remove_or_name(const Place& place, std::ostream& notices);
 
 }  // namespace recio

@@ -16,6 +16,7 @@
 #include <span>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/ending_signals.hpp"
@@ -42,6 +43,23 @@ std::set<std::string> files_here() {
 void linked_output(const std::string& old) {
   write_text("out.r2c", old);
   fs::create_hard_link("out.r2c", "other.r2c");
+}
+
+// A file of the working folder.
+recio::Place here(const std::string& name) { return {AT_FDCWD, name, name}; }
+
+// Puts out.r2c.zal-tmp in place of out.r2c, which is opened and locked then.
+std::string put_in_place(std::span<char> buffer, std::ostream& notices) {
+  recio::Descriptor file;
+  return recio::put_in_place(here("out.r2c.zal-tmp"), here("out.r2c"), file, buffer, notices);
+}
+
+// Copies held-out.r2c.zal-tmp into out.r2c (opened and locked first, when
+// there is one), keeping its earlier bytes in held-out.r2c.zal-kept meanwhile.
+std::string copy_in_place(std::span<char> buffer, std::ostream& notices) {
+  recio::Descriptor file = recio::open_for_copy(here("out.r2c"));
+  return recio::copy_in_place(here("held-out.r2c.zal-tmp"), here("out.r2c"), file,
+                              {here("held-out.r2c.zal-part"), here("held-out.r2c.zal-kept")}, buffer, notices);
 }
 
 TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
@@ -74,7 +92,7 @@ TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
     c.make();
     std::vector<char> buffer(1 << 16);
     std::ostringstream notices;
-    EXPECT_EQ(recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices), c.why) << c.what;
+    EXPECT_EQ(put_in_place(buffer, notices), c.why) << c.what;
     EXPECT_EQ(read_file("out.r2c"), "old\n") << c.what;
     EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c")) << c.what;
     std::set<std::string> left{"out.r2c", "other.r2c"};
@@ -100,17 +118,17 @@ TEST(Placement, EarlierBytesThatCannotBeWrittenBackStayInTheKeptCopyAndAreNamed)
     std::set<std::string> left;  // besides out.r2c, other.r2c and out.r2c.zal-kept
   };
   const Case cases[] = {
-      // out.r2c is opened for writing twice: for the copy, then to write the
-      // earlier bytes back.
-      {"the second open fails", false, "open_write", 2, EACCES, ZAL_FAULT_ONCE,
+      // The read of the new bytes fails; the first write to out.r2c is then
+      // that of its earlier bytes.
+      {"the write back fails", false, "write", 1, ENOSPC, ZAL_FAULT_ONCE,
        "the new bytes could not be copied into out.r2c: Is a directory; its earlier bytes could not be written "
-       "back (Permission denied): they are kept in out.r2c.zal-kept",
+       "back (No space left on device): they are kept in out.r2c.zal-kept",
        {"out.r2c.zal-tmp"}},  // a folder is no temporary to remove
-      // Every close of out.r2c fails: the one after the copy, and the one
-      // after the earlier bytes were written back.
-      {"every close fails", true, "close", 1, EIO, ZAL_FAULT_ONWARDS,
-       "out.r2c could not be cut to its new size: Input/output error; its earlier bytes could not be written back "
-       "(Input/output error): they are kept in out.r2c.zal-kept",
+      // Every sync of out.r2c fails: the one after the new bytes, and the
+      // one after the earlier bytes were written back.
+      {"every sync fails", true, "fsync", 1, EIO, ZAL_FAULT_ONWARDS,
+       "the new bytes of out.r2c could not be written to the disk: Input/output error; its earlier bytes could not "
+       "be written back (Input/output error): they are kept in out.r2c.zal-kept",
        {}},
   };
   for (const Case& c : cases) {
@@ -123,7 +141,7 @@ TEST(Placement, EarlierBytesThatCannotBeWrittenBackStayInTheKeptCopyAndAreNamed)
     std::vector<char> buffer(1 << 16);
     std::ostringstream notices;
     zal_fault_arm_mode(c.kind, c.at, c.error, "out.r2c", c.mode);
-    const std::string why = recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
+    const std::string why = put_in_place(buffer, notices);
     zal_fault_disarm();
     EXPECT_EQ(why, c.why) << c.what;
     EXPECT_EQ(read_file("out.r2c.zal-kept"), "old\n") << c.what;
@@ -143,7 +161,7 @@ TEST(Placement, AShortWriteDuringTheCopyIntoAHardLinkedFileGoesOn) {
   std::vector<char> buffer(1 << 16);
   std::ostringstream notices;
   zal_fault_arm_mode("write", 1, 0, "out.r2c", ZAL_FAULT_SHORT);
-  const std::string why = recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
+  const std::string why = put_in_place(buffer, notices);
   const long writes = zal_fault_count("write");
   zal_fault_disarm();
   EXPECT_EQ(why, "");
@@ -170,11 +188,11 @@ TEST(Placement, ANewFileWhoseCopyFailsIsNotLeftAtItsName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InTempDir tmp;
-    write_text("held.zal-tmp", "the new bytes\n");
+    write_text("held-out.r2c.zal-tmp", "the new bytes\n");
     std::vector<char> buffer(4);  // a write of 4 bytes at a time
     std::ostringstream notices;
     zal_fault_arm(c.kind, c.at, ENOSPC, "out.r2c");
-    const std::string why = recio::copy_in_place("held.zal-tmp", "out.r2c", "held.zal-kept", buffer, notices);
+    const std::string why = copy_in_place(buffer, notices);
     zal_fault_disarm();
     EXPECT_EQ(why, "the new bytes could not be copied into out.r2c: No space left on device");
     EXPECT_EQ(notices.str(), "");
@@ -196,14 +214,8 @@ TEST(Placement, AnEndingSignalDuringTheCopyIntoAFileWaitsForItsEnd) {
     std::string (*copy)(std::span<char> buffer, std::ostream& notices);
   };
   const Copy copies[] = {
-      {"into a hard-linked file", "out.r2c.zal-tmp",
-       [](std::span<char> buffer, std::ostream& notices) {
-         return recio::put_in_place("out.r2c.zal-tmp", "out.r2c", buffer, notices);
-       }},
-      {"from the temporary folder", "held.zal-tmp",
-       [](std::span<char> buffer, std::ostream& notices) {
-         return recio::copy_in_place("held.zal-tmp", "out.r2c", "held.zal-kept", buffer, notices);
-       }},
+      {"into a hard-linked file", "out.r2c.zal-tmp", put_in_place},
+      {"from the temporary folder", "held-out.r2c.zal-tmp", copy_in_place},
   };
   for (const Copy& copy : copies) {
     for (const int signal : recio::ending_signals()) {
@@ -250,6 +262,71 @@ TEST(Placement, AnEndingSignalDuringTheCopyIntoAFileWaitsForItsEnd) {
       EXPECT_TRUE(read_file("out.r2c") == first + rest);
       EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
       EXPECT_EQ(files_here(), (std::set<std::string>{"out.r2c", "other.r2c"}));
+    }
+  }
+}
+
+// A process killed beyond catching (the memory killer, a power cut) at any
+// call of a copy into a file leaves a kept copy that holds the whole earlier
+// file, or none: the file then holds its whole earlier bytes or its whole new
+// ones. Where a kept copy is left, copying it back over the file, as the
+// README says, gives the earlier file byte for byte under both names. The
+// buffer is small, so that the copies of both the earlier and the new bytes
+// take several calls each; the new file is shorter, then longer.
+TEST(Placement, AKillAtAnyCallOfTheCopyLeavesAWholeKeptCopyOrNone) {
+  const std::string longer = "the earlier bytes: more than four buffers of sixteen bytes and a line\n";
+  const std::string shorter = "three buffers of sixteen and more\n";
+  struct Copy {
+    const char* what;
+    const char* temporary;
+    const char* kept;
+    std::string (*copy)(std::span<char> buffer, std::ostream& notices);
+  };
+  const Copy copies[] = {
+      {"into a hard-linked file", "out.r2c.zal-tmp", "out.r2c.zal-kept", put_in_place},
+      {"from the temporary folder", "held-out.r2c.zal-tmp", "held-out.r2c.zal-kept", copy_in_place},
+  };
+  const std::pair<std::string, std::string> files[] = {{longer, shorter}, {shorter, longer}};
+  for (const Copy& copy : copies) {
+    for (const auto& [earlier, later] : files) {
+      int killed_with_a_kept_copy = 0;
+      for (long at = 1;; ++at) {
+        SCOPED_TRACE(std::string(copy.what) + ", " + std::to_string(earlier.size()) + " earlier bytes, killed at call " +
+                     std::to_string(at));
+        ASSERT_LT(at, 1000) << "the copy makes no end of calls";
+        InTempDir tmp;
+        linked_output(earlier);
+        write_text(copy.temporary, later);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          zal_fault_arm_mode("any", at, 0, "*out.r2c", ZAL_FAULT_KILL);
+          std::vector<char> buffer(16);
+          std::ostringstream notices;
+          ::_exit(copy.copy(buffer, notices).empty() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c"));
+        if (WIFEXITED(status)) {
+          // Past the copy's last call: it ended as it does unharmed.
+          EXPECT_EQ(WEXITSTATUS(status), 0);
+          EXPECT_EQ(read_file("out.r2c"), later);
+          EXPECT_FALSE(fs::exists(copy.kept));
+          break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+        const std::string now = read_file("out.r2c");
+        if (!fs::exists(copy.kept)) {
+          EXPECT_TRUE(now == earlier || now == later) << now;
+          continue;
+        }
+        ++killed_with_a_kept_copy;
+        EXPECT_EQ(read_file(copy.kept), earlier);
+        write_text("out.r2c", read_file(copy.kept));
+        EXPECT_EQ(read_file("other.r2c"), earlier);
+      }
+      EXPECT_GE(killed_with_a_kept_copy, 8) << copy.what << ": the kills met too few calls of the copy";
     }
   }
 }

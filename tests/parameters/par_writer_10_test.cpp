@@ -847,11 +847,12 @@ TEST(KeywordWriter, RandomStoresReadBackAsWritten) {
   std::istringstream in;
   std::ostringstream out;
   recio::Console con{in, out};
-  recio::Channels ch;
-  ASSERT_TRUE(ch.open_write(51, "zal_info.txt"));
   roundtrip::Random r;
   for (int store = 1; store <= 300; ++store) {
     SCOPED_TRACE("store " + std::to_string(store));
+    // Each store written as by a run of its own: a run writes a file once.
+    recio::Channels ch;
+    ASSERT_TRUE(ch.open_write(51, "zal_info.txt"));
     const int cc = r.integer(2, 12);
     const int nr = r.integer(1, 6);
     Store s;

@@ -26,9 +26,11 @@
 int __open_2(const char* path, int flags);
 int __open64_2(const char* path, int flags);
 
-enum kind { OPEN_WRITE, OPEN_READ, WRITE, READ, CLOSE, RENAME, UNLINK, FCHMOD, FTRUNCATE, FALLOCATE, ALLOC, KINDS };
-static const char* const kind_names[KINDS] = {"open_write", "open_read", "write",     "read",      "close", "rename",
-                                              "unlink",     "fchmod",    "ftruncate", "fallocate", "alloc"};
+enum kind {
+  OPEN_WRITE, OPEN_READ, WRITE, READ, CLOSE, RENAME, UNLINK, FCHMOD, FTRUNCATE, FALLOCATE, FSYNC, ALLOC, ANY, KINDS
+};
+static const char* const kind_names[KINDS] = {"open_write", "open_read", "write", "read",  "close", "rename", "unlink",
+                                              "fchmod",     "ftruncate", "fallocate", "fsync", "alloc", "any"};
 
 static _Atomic long counts[KINDS];
 static _Atomic int armed_kind = -1;
@@ -37,9 +39,11 @@ static _Atomic int fail_errno = EIO;
 static _Atomic int fail_mode = ZAL_FAULT_ONCE;
 
 /* With a file named, only its calls count: by path, and by the descriptors
- * that opening it gave. */
+ * that opening it gave. A name that starts with "*" is a part of the names
+ * that count. */
 static char watched_name[256];
 static _Atomic int by_file;
+static _Atomic int by_part;
 #define WATCHED_FDS 4096
 static _Atomic char watched_fd[WATCHED_FDS];
 
@@ -53,7 +57,8 @@ static int path_counts(const char* path) {
   if (!by_file) return 1;
   if (path == NULL) return 0;
   const char* slash = strrchr(path, '/');
-  return strcmp(slash ? slash + 1 : path, watched_name) == 0;
+  const char* last = slash ? slash + 1 : path;
+  return by_part ? strstr(last, watched_name) != NULL : strcmp(last, watched_name) == 0;
 }
 
 static int fd_counts(int fd) {
@@ -66,10 +71,16 @@ static void note_open(int fd, const char* path) {
   if (fd > 2 && fd < WATCHED_FDS) watched_fd[fd] = (char)(by_file && path_counts(path));
 }
 
-/* Counts a call of `kind`; true when it is one the armed fault meets. */
+/* Counts a call of `kind`, and but for an allocation a call of any kind;
+ * true when it is one the armed fault meets. */
 static int chosen(enum kind k) {
-  const long n = atomic_fetch_add(&counts[k], 1) + 1;
-  if (armed_kind != (int)k || fail_at <= 0) return 0;
+  long n = atomic_fetch_add(&counts[k], 1) + 1;
+  const long any = k == ALLOC ? 0 : atomic_fetch_add(&counts[ANY], 1) + 1;
+  if (armed_kind == ANY && k != ALLOC)
+    n = any;
+  else if (armed_kind != (int)k)
+    return 0;
+  if (fail_at <= 0) return 0;
   return fail_mode == ZAL_FAULT_ONWARDS ? n >= fail_at : n == fail_at;
 }
 
@@ -288,8 +299,10 @@ void zal_fault_arm_mode(const char* kind, long at, int error, const char* file, 
   armed_kind = -1;
   for (int k = 0; k < KINDS; ++k) counts[k] = 0;
   by_file = 0;
+  by_part = 0;
   if (file) {
-    snprintf(watched_name, sizeof watched_name, "%s", file);
+    by_part = file[0] == '*';
+    snprintf(watched_name, sizeof watched_name, "%s", file + by_part);
     by_file = 1;
   }
   fail_errno = error;
@@ -507,6 +520,18 @@ int fchmod(int fd, mode_t mode) {
   FD_CALL(FCHMOD, fd);
   NEXT(fchmod);
   return next_fchmod(fd, mode);
+}
+
+int fsync(int fd) {
+  FD_CALL(FSYNC, fd);
+  NEXT(fsync);
+  return next_fsync(fd);
+}
+
+int fdatasync(int fd) {
+  FD_CALL(FSYNC, fd);
+  NEXT(fdatasync);
+  return next_fdatasync(fd);
 }
 
 int ftruncate(int fd, off_t size) {

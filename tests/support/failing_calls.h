@@ -20,7 +20,8 @@
  *                     power cut at that instant
  *   ZAL_FAULT_FILE    when set, only calls on a file of this name (its last
  *                     path component) count: opens, renames and removals by
- *                     the path, the others by the descriptor such an open gave
+ *                     the path, the others by the descriptor such an open
+ *                     gave; "*part" counts the files whose name holds "part"
  *   ZAL_FAULT_COUNTS  a file that gets a line "kind count" for every kind when
  *                     the process exits normally, so that a test can learn how
  *                     many calls a clean run makes and then fail each in turn.
@@ -56,6 +57,7 @@
  *   unlink      unlink, unlinkat, rmdir, remove
  *   fchmod      fchmod                 ftruncate  ftruncate
  *   fallocate   posix_fallocate, fallocate
+ *   fsync       fsync, fdatasync
  *   alloc       malloc, calloc, realloc (but to free), aligned_alloc, memalign,
  *               posix_memalign, valloc, pvalloc, and so operator new; failed
  *               with ENOMEM whatever the errno asked for, for any file. Only
@@ -64,6 +66,9 @@
  *               the program could answer. A program built with the address
  *               sanitizer allocates through the sanitizer's operator new,
  *               out of the library's sight.
+ *   any         every call of the kinds above but an allocation, counted
+ *               together: the Nth call to the system on the file, whatever
+ *               it is
  *
  * Linked into a test program, the same switches are set in-process. */
 #pragma once

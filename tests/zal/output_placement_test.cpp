@@ -25,6 +25,7 @@
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 #include "zal/folder_files.hpp"
+#include "zal/held_watershed.hpp"
 #include "zal/negative_slope_map.hpp"
 
 namespace {
@@ -277,51 +278,22 @@ TEST(OutputPlacement, AnOutputNoTemporaryCanReplaceIsWrittenInPlaceOnlyOnceCompl
   EXPECT_FALSE(leaves_a_temporary(r));
 }
 
-// A working folder whose watershed file no temporary beside it can replace (a
-// folder with content stands at the temporary's name), so that its new bytes
-// wait in a temporary folder of the test's own; the map asks the slope
-// question while they wait.
-struct HeldWatershed {
-  testing_zal::InTempDir dir;
-  std::string folder = dir.path().string() + "/work";
-  std::string temporaries = dir.path().string() + "/tmp";
-  std::string blocker = folder + "/new_shd.r2c.zal-tmp";
-
-  explicit HeldWatershed(const std::string& earlier) {
-    fs::create_directory(folder);
-    fs::create_directory(temporaries);
-    fs::copy(kDemo, folder);
-    testing_zal::write_text(folder + "/demo.map", map_with_a_negative_slope());
-    testing_zal::write_text(folder + "/new_shd.r2c", earlier);
-    fs::create_directory(blocker);
-    testing_zal::write_text(blocker + "/x", "x\n");
-  }
-  // The name under which the watershed file's bytes wait in the temporary
-  // folder, without its ending: "zal-<device>-<inode>-<k>-<name>", the device
-  // and inode those of the folder the file is in.
-  std::string held(int k) const {
-    struct stat st {};
-    EXPECT_EQ(::stat(folder.c_str(), &st), 0);
-    return temporaries + "/zal-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
-           std::to_string(k) + "-new_shd.r2c";
-  }
-  std::set<std::string> temporary_files() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(temporaries)) names.insert(e.path().string());
-    return names;
-  }
-  RunResult run(std::map<std::string, std::string> env = {}) const {
-    env.emplace("TMPDIR", temporaries);
-    return run_zal({.input = repeated("y\n", 100), .env = env, .folder = folder, .time_limit_seconds = kHangSeconds});
-  }
-};
+using testing_zal::HeldWatershed;
 
 // A run killed beyond catching while it copies the held bytes into the file
-// leaves the file's old bytes in a kept copy in the temporary folder, named
-// for the file, and its held new bytes. The next run that would write that
-// file, by a copy or by a rename, stops at its open naming the kept copy and
-// leaves the file as the kill left it; once the kept copy is moved away, a
-// run writes the file whole and removes what the killed run left.
+// leaves what the next run that writes the file finds in the temporary
+// folder, named for the file it is for (the file the output's name leads to:
+// here the watershed file itself, or sub/other.r2c, another name in another
+// folder, through a link).
+//   - Killed once the earlier bytes are kept whole: the next run that would
+//     write the file, by a copy or by a rename, stops at its open naming the
+//     kept copy and leaves the file as the kill left it. Copying the kept copy
+//     back over the file gives the earlier file byte for byte; once the kept
+//     copy is moved away, a run writes the file whole and removes what the
+//     killed run left.
+//   - Killed while the earlier bytes are being kept: the file is earlier and
+//     whole, and the part copy is never offered as its earlier bytes: the
+//     next run removes it with the held bytes and writes the file.
 TEST(OutputPlacement, ARunKilledDuringTheCopyOfHeldBytesIsFoundByTheNextRun) {
   const std::string earlier = repeated("an earlier watershed file, longer than the new one\n", 10000);
   RunResult good;
@@ -330,59 +302,76 @@ TEST(OutputPlacement, ARunKilledDuringTheCopyOfHeldBytesIsFoundByTheNextRun) {
     good = fresh.run();
     ASSERT_EQ(good.status, 0) << good.err;
   }
-  const std::string new_bytes = good.file("new_shd.r2c");
-  ASSERT_LT(new_bytes.size(), earlier.size());
+  const std::string& written = good.file("new_shd.r2c");
+  const std::string new_bytes = mask_dates(written);
+  ASSERT_LT(written.size(), earlier.size());
 
   struct Step {
     const char* what;
-    const char* kind;  // the call on new_shd.r2c that the kill stops
+    const char* kind;  // the call that the kill stops
+    bool on_the_part;  // of the part copy, else of the file
+    bool kept;         // the earlier bytes were kept whole by then
     bool overwritten;  // the new bytes were written over the old ones
   };
   const Step steps[] = {
-      {"before the old bytes are overwritten", "fallocate", false},
-      {"after the new bytes are written over the old ones", "ftruncate", true},
+      {"while the earlier bytes are kept", "fsync", true, false, false},
+      {"before the old bytes are overwritten", "fallocate", false, true, false},
+      {"after the new bytes are written over the old ones", "ftruncate", false, true, true},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    const HeldWatershed w(earlier);
-    const std::string kept = w.held(1) + ".zal-kept", held = w.held(1) + ".zal-tmp";
-    const auto killed = w.run(failing({{"ZAL_FAULT_KIND", step.kind},
-                                       {"ZAL_FAULT_AT", "1"},
-                                       {"ZAL_FAULT_MODE", "kill"},
-                                       {"ZAL_FAULT_FILE", "new_shd.r2c"}}));
-    ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
-    EXPECT_EQ(w.temporary_files(), (std::set<std::string>{kept, held}));
-    EXPECT_TRUE(read_file(kept) == earlier);
-    const std::string left = killed.file("new_shd.r2c");
-    if (step.overwritten) {
-      // New bytes at its head, the old ones after them.
-      EXPECT_EQ(left.size(), earlier.size());
-      EXPECT_EQ(mask_dates(left.substr(0, new_bytes.size())), mask_dates(new_bytes));
-      EXPECT_TRUE(left.substr(new_bytes.size()) == earlier.substr(new_bytes.size()));
-    } else {
-      EXPECT_TRUE(left == earlier);
-    }
-
-    const std::string stop = "cannot write new_shd.r2c: a run that ended while it copied new bytes into it left its "
-                             "earlier bytes in " + kept + ", so it may hold old and new bytes mixed; it is left as it "
-                             "is: copy the kept bytes back over it if they are needed, then move the kept copy away "
-                             "and run again";
-    // By a copy, as before; by a rename, once a temporary fits beside it.
-    for (const bool renamed : {false, true}) {
-      if (renamed) fs::remove_all(w.blocker);
-      const auto next = w.run();
-      EXPECT_EQ(next.status, 1) << next.err;
-      EXPECT_EQ(next.err, stop + "\n");
-      EXPECT_EQ(next.lines().back(), stop);
-      EXPECT_TRUE(next.file("new_shd.r2c") == left);
+  for (const bool through_a_link : {false, true}) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.what) + (through_a_link ? ", through a link" : ""));
+      const HeldWatershed w(earlier, through_a_link);
+      const std::string kept = w.held(1) + ".zal-kept", part = w.held(1) + ".zal-part", held = w.held(1) + ".zal-tmp";
+      const auto killed = w.run(failing({{"ZAL_FAULT_KIND", step.kind},
+                                         {"ZAL_FAULT_AT", "1"},
+                                         {"ZAL_FAULT_MODE", "kill"},
+                                         {"ZAL_FAULT_FILE", step.on_the_part ? "*.zal-part" : w.leaf}}));
+      ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
+      const std::string left = read_file(w.file);
+      if (!step.kept) {
+        EXPECT_EQ(w.temporary_files(), (std::set<std::string>{part, held}));
+        EXPECT_TRUE(left == earlier);
+        const auto next = w.run();
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_TRUE(mask_dates(read_file(w.file)) == new_bytes);
+        EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's part copy or held bytes are left";
+        continue;
+      }
       EXPECT_EQ(w.temporary_files(), (std::set<std::string>{kept, held}));
-    }
+      EXPECT_TRUE(read_file(kept) == earlier);
+      if (step.overwritten) {
+        // New bytes at its head, the old ones after them.
+        EXPECT_EQ(left.size(), earlier.size());
+        EXPECT_TRUE(mask_dates(left.substr(0, written.size())) == new_bytes);
+        EXPECT_TRUE(left.substr(written.size()) == earlier.substr(written.size()));
+      } else {
+        EXPECT_TRUE(left == earlier);
+      }
 
-    fs::rename(kept, w.dir.path() / "kept-copy");
-    const auto after = w.run();
-    EXPECT_EQ(after.status, 0) << after.err;
-    EXPECT_EQ(mask_dates(after.file("new_shd.r2c")), mask_dates(new_bytes));
-    EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's held bytes are left";
+      const std::string stop = "cannot write new_shd.r2c: a run that ended while it copied new bytes into it left its "
+                               "earlier bytes in " + kept + ", so it may hold old and new bytes mixed; it is left as "
+                               "it is: copy the kept bytes back over it if they are needed, then move the kept copy "
+                               "away and run again";
+      // By a copy, as before; by a rename, once a temporary fits beside it.
+      for (const bool renamed : {false, true}) {
+        if (renamed) fs::remove_all(w.blocker);
+        const auto next = w.run();
+        EXPECT_EQ(next.status, 1) << next.err;
+        EXPECT_EQ(next.err, stop + "\n");
+        EXPECT_EQ(next.lines().back(), stop);
+        EXPECT_TRUE(read_file(w.file) == left);
+        EXPECT_EQ(w.temporary_files(), (std::set<std::string>{kept, held}));
+      }
+
+      testing_zal::write_text(w.file, read_file(kept));
+      EXPECT_TRUE(read_file(w.file) == earlier) << "the kept copy does not give the earlier file back";
+      fs::rename(kept, w.dir.path() / "kept-copy");
+      const auto after = w.run();
+      EXPECT_EQ(after.status, 0) << after.err;
+      EXPECT_TRUE(mask_dates(read_file(w.file)) == new_bytes);
+      EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's held bytes are left";
+    }
   }
 
   // Killed while the new bytes wait, before any copy: the next run removes
@@ -397,7 +386,7 @@ TEST(OutputPlacement, ARunKilledDuringTheCopyOfHeldBytesIsFoundByTheNextRun) {
   EXPECT_EQ(w.temporary_files(), std::set<std::string>{w.held(1) + ".zal-tmp"});
   const auto next = w.run();
   EXPECT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(mask_dates(next.file("new_shd.r2c")), mask_dates(new_bytes));
+  EXPECT_TRUE(mask_dates(next.file("new_shd.r2c")) == new_bytes);
   EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's held bytes are left";
 }
 

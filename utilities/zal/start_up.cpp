@@ -47,9 +47,11 @@ constexpr const char* kInputsReadLate[] = {"nca.r2s", "dem.r2s", "class_combine.
                                            "ddsflg_override.txt"};
 
 // The outputs the run may write under fixed names, each through a temporary
-// beside it. In a working folder that cannot be locked, a file at one of
-// their temporary names may be another run's, and is never removed: the run
-// stops before its first output rather than partway through its outputs.
+// beside it. A file one of them leads to that another run is copying new
+// bytes into, or, in a working folder that cannot be locked, a file at one of
+// their temporary names (it may be another run's, and is never removed),
+// stops the run before its first output rather than partway through its
+// outputs.
 constexpr std::string_view kOutputs[] = {
     "zal_responses.txt", "nca.xyz",     "new_format.shd", "old_format.shd", "new_shd.r2c",
     "elv_means.r2c",     "elv_max.r2c", "new_ch_par.r2c", "wfo_spec.new",   "new.pdl",
@@ -72,7 +74,7 @@ void say_lines(Console& con, std::span<const std::string_view> lines) {
 void start_up(Run& run, std::optional<std::string_view> arg) {
   Store& s = run.s;
   for (const char* input : kInputsReadLate) run.ch.note_input(input);
-  run.ch.refuse_temporaries_in_the_way(kOutputs);
+  run.ch.refuse_outputs_held_elsewhere(kOutputs);
   s.program_name = "zal";
   allocate_area12(s);
 
