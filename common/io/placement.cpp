@@ -20,7 +20,9 @@ namespace {
 // before, while they were copied (something else wrote it meanwhile).
 constexpr int kChanged = -1;
 
-std::string reason(int error) { return error == kChanged ? "it changed while it was copied" : std::strerror(error); }
+std::string reason(int error) {
+  return error == kChanged ? "the file changed while they were copied" : std::strerror(error);
+}
 
 // "<what>: <why the call failed>".
 std::string failed(const std::string& what, int error = errno) { return what + ": " + reason(error); }

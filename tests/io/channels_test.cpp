@@ -473,6 +473,25 @@ TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
        },
        [](recio::Channels& ch) { ASSERT_TRUE(ch.open_write(36, "c")); },
        "cannot write b: it is the same file as c, which this run is writing"},
+      // Held new files are known by the folder they are in, as the system
+      // knows it, and by their name there, where the links lead.
+      {"a new file whose bytes are held in the temporary folder, through a link to its folder",
+       [] {
+         fs::create_directory("d1");
+         block_temporary("d1/a");
+         fs::create_directory_symlink("d1", "d2");
+         fs::create_symlink("d2/a", "b");
+       },
+       [](recio::Channels& ch) { ASSERT_TRUE(ch.open_write(36, "d1/a")); },
+       "cannot write b: it is the same file as d1/a, which this run is writing"},
+      {"a new file whose bytes are held in the temporary folder, in a folder a link leads into",
+       [] {
+         fs::create_directory("sub");
+         block_temporary("sub/a");
+         fs::create_symlink("sub/a", "b");
+       },
+       [](recio::Channels& ch) { ASSERT_TRUE(ch.open_write(36, "sub/a")); },
+       "cannot write b: it is the same file as sub/a, which this run is writing"},
   };
   for (const Case& c : cases) {
     InTempDir tmp;
@@ -495,6 +514,102 @@ TEST(Channels, AFileReadOrWrittenByTheRunIsNotOpenedForWritingAgain) {
     EXPECT_EQ(ch.close_all(recio::RunEnd::stopped), "") << c.what;
     EXPECT_EQ(folder_state(), before) << c.what;
     EXPECT_TRUE(fs::is_empty(held.path())) << c.what;
+  }
+}
+
+// Two new files whose bytes wait in the temporary folder at once, side by
+// side in one folder, are two files: each gets its own bytes.
+TEST(Channels, TwoNewFilesHeldInOneFolderAreTwoFiles) {
+  InTempDir tmp;
+  InTempDir held;
+  const ScopedTmpdir tmpdir(held.path().string());
+  fs::current_path(tmp.path());
+  block_temporary("a");
+  block_temporary("c");
+  std::ostringstream notices;
+  recio::Channels ch(notices);
+  ASSERT_TRUE(ch.open_write(36, "a"));
+  ASSERT_TRUE(ch.open_write(37, "c"));
+  ch.write(36, "the bytes of a");
+  ch.write(37, "the bytes of c");
+  ch.close(36);
+  ch.close(37);
+  EXPECT_EQ(read_file("a"), "the bytes of a\n");
+  EXPECT_EQ(read_file("c"), "the bytes of c\n");
+  EXPECT_TRUE(fs::is_empty(held.path()));
+}
+
+// A kept copy that a process killed during the copy left in the temporary
+// folder stops only an output of the file it is for. Held names of two files
+// never meet: a name past 173 bytes is cut and marked with a hash of the
+// whole name, so that two long names alike in their first bytes stay apart
+// and no cut name is a whole one; a name of 230 bytes is held all the same.
+TEST(Channels, AKeptCopyInTheTemporaryFolderStopsOnlyTheFileItIsFor) {
+  const std::string alike(195, 'x');
+  struct Case {
+    const char* what;
+    std::string killed;  // the file whose copy was killed
+    std::string other;   // another file; "" for the cut name the first is held under
+  };
+  const Case cases[] = {
+      {"two names of 203 bytes alike in their first 195", alike + "-first.r", alike + "-other.r"},
+      {"a name of 230 bytes and the whole name that is its cut name", std::string(230, 'y'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir tmp;
+    InTempDir held;
+    const ScopedTmpdir tmpdir(held.path().string());
+    fs::current_path(tmp.path());
+    write_text(c.killed, "the earlier bytes\n");
+    block_temporary(c.killed);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Killed at the copy's first call on the file, once its earlier bytes are kept.
+      zal_fault_arm_mode("fallocate", 1, 0, c.killed.c_str(), ZAL_FAULT_KILL);
+      try {
+        std::ostringstream notices;
+        recio::Channels ch(notices);
+        if (ch.open_write(36, c.killed)) {
+          ch.write(36, "new bytes");
+          ch.close(36);
+        }
+      } catch (...) {
+      }
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed: " << status;
+    struct stat folder {};
+    ASSERT_EQ(::stat(".", &folder), 0);
+    const std::string stem = "zal-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-1-";
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(held.path()))
+      if (e.path().extension() == ".zal-kept") kept.push_back(e.path().filename().string());
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept[0].starts_with(stem));
+    const std::string killed_held = kept[0].substr(stem.size(), kept[0].size() - stem.size() - 9);
+
+    const auto stop_of = [](const std::string& name) {
+      std::ostringstream notices;
+      recio::Channels ch(notices);
+      try {
+        if (ch.open_write(37, name)) ch.write(37, "the new bytes");
+        ch.close_all();
+      } catch (const recio::StopRun& s) {
+        return s.text;
+      }
+      return std::string();
+    };
+    EXPECT_NE(stop_of(c.killed).find("a run that ended while it copied new bytes into it"), std::string::npos);
+    const std::string other = c.other.empty() ? killed_held : c.other;
+    ASSERT_NE(other, c.killed);
+    write_text(other, "another file\n");
+    block_temporary(other);
+    EXPECT_EQ(stop_of(other), "");
+    EXPECT_EQ(read_file(other), "the new bytes\n");
   }
 }
 

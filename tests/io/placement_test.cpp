@@ -68,6 +68,7 @@ TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
     void (*make)();
     std::string why;
     std::set<std::string> left;  // besides out.r2c and other.r2c
+    std::string bytes = "old\n";  // what out.r2c holds afterwards
   };
   const Case cases[] = {
       // The file grows to the temporary's size before the read fails: the
@@ -85,6 +86,16 @@ TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
        "out.r2c.zal-kept is in the way of the copy of the earlier bytes of out.r2c: it may hold them from a copy "
        "that did not end; move it away and run again",
        {"out.r2c.zal-kept"}},
+      // Another process empties the file while its earlier bytes are read:
+      // they cannot be kept whole, so no new byte is written into it.
+      {"the file changed while its earlier bytes are kept",
+       [] {
+         write_text("out.r2c.zal-tmp", "new\n");
+         zal_fault_arm_mode("read", 1, 0, "out.r2c", ZAL_FAULT_CUT);
+       },
+       "the earlier bytes of out.r2c could not be kept in out.r2c.zal-kept: the file changed while they were copied",
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     InTempDir tmp;
@@ -93,7 +104,8 @@ TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {
     std::vector<char> buffer(1 << 16);
     std::ostringstream notices;
     EXPECT_EQ(put_in_place(buffer, notices), c.why) << c.what;
-    EXPECT_EQ(read_file("out.r2c"), "old\n") << c.what;
+    zal_fault_disarm();
+    EXPECT_EQ(read_file("out.r2c"), c.bytes) << c.what;
     EXPECT_TRUE(fs::equivalent("out.r2c", "other.r2c")) << c.what;
     std::set<std::string> left{"out.r2c", "other.r2c"};
     left.insert(c.left.begin(), c.left.end());

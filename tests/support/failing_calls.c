@@ -85,7 +85,9 @@ static int chosen(enum kind k) {
 }
 
 /* Counts a call of `kind`; true when it is to fail. */
-static int fails(enum kind k) { return chosen(k) && fail_mode != ZAL_FAULT_SHORT; }
+static int fails(enum kind k) {
+  return chosen(k) && fail_mode != ZAL_FAULT_SHORT && fail_mode != ZAL_FAULT_CUT;
+}
 
 /* Fails the call; where the fault is a kill, ends the process instead. */
 static int fail(void) {
@@ -334,8 +336,11 @@ __attribute__((constructor)) static void arm_from_environment(void) {
     mode = ZAL_FAULT_SHORT;
   } else if (mode_name && strcmp(mode_name, "kill") == 0) {
     mode = ZAL_FAULT_KILL;
+  } else if (mode_name && strcmp(mode_name, "cut") == 0 && kind && kind_named(kind) == READ) {
+    mode = ZAL_FAULT_CUT;
   } else if (mode_name && strcmp(mode_name, "once") != 0) {
-    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, kill, or short for ZAL_FAULT_KIND=write\n",
+    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, kill, short for ZAL_FAULT_KIND=write "
+            "or cut for ZAL_FAULT_KIND=read\n",
             mode_name);
     abort();
   }
@@ -446,7 +451,14 @@ int creat64(const char* path, mode_t mode) {
   if (fd_counts(fd) && fails(k)) return fail()
 
 ssize_t read(int fd, void* buffer, size_t size) {
-  FD_CALL(READ, fd);
+  if (fd_counts(fd) && chosen(READ)) {
+    if (fail_mode != ZAL_FAULT_CUT) return fail();
+    /* Another process cuts the file where this read starts. */
+    NEXT(lseek);
+    NEXT(ftruncate);
+    const off_t at = next_lseek(fd, 0, SEEK_CUR);
+    if (at >= 0) next_ftruncate(fd, at);
+  }
   NEXT(read);
   const ssize_t got = next_read(fd, buffer, size);
   track_read(fd, buffer, got);

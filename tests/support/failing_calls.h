@@ -17,7 +17,10 @@
  *                     a pipe, a nearly full disk or a signalled one may;
  *                     "kill": that call is not made and the process is
  *                     killed (SIGKILL) instead, as by the memory killer or a
- *                     power cut at that instant
+ *                     power cut at that instant;
+ *                     "cut": that call, a read of a file open for writing,
+ *                     finds the file cut where it starts reading, as by
+ *                     another process that changed the file meanwhile
  *   ZAL_FAULT_FILE    when set, only calls on a file of this name (its last
  *                     path component) count: opens, renames and removals by
  *                     the path, the others by the descriptor such an open
@@ -81,7 +84,8 @@ enum zal_fault_mode {
   ZAL_FAULT_ONCE,     /* the `at`th call fails */
   ZAL_FAULT_ONWARDS,  /* the `at`th call and every later one fail */
   ZAL_FAULT_SHORT,    /* the `at`th call, a write, is cut short and succeeds */
-  ZAL_FAULT_KILL      /* the process is killed at the `at`th call, before it is made */
+  ZAL_FAULT_KILL,     /* the process is killed at the `at`th call, before it is made */
+  ZAL_FAULT_CUT       /* the `at`th call, a read, finds the file cut where it reads from */
 };
 
 /* Fails the `at`th call of `kind` from now on with `error`; `file` as

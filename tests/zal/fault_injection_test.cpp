@@ -178,10 +178,13 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
       {"close", EIO, false},      {"rename", EIO, false},     {"unlink", EIO, false},
       {"fchmod", EPERM, false},   {"ftruncate", EIO, false},  {"fallocate", ENOSPC, false},
       {"fallocate", EOPNOTSUPP, true},
+      // A file system that writes nothing to a disk answers a sync so.
+      {"fsync", EIO, false},             {"fsync", EINVAL, true},
       // A write that writes only part of its bytes has not failed: the rest follows.
       {"write", 0, true, "short"},
       // A disk gone bad: every call of the kind from one on fails.
       {"write", EIO, false, "onwards"},  {"close", EIO, false, "onwards"},  {"rename", EIO, false, "onwards"},
+      {"fsync", EIO, false, "onwards"},
   };
   struct Job {
     const Basin* basin;
@@ -243,7 +246,8 @@ std::string memory_run_problems(const Basin& s, const RunResult& r) {
     bad << "standard error does not say that memory ran out\n";
   }
   for (const auto& [file, text] : r.files)
-    if (file.find(".zal-tmp") != std::string::npos || file.find(".zal-kept") != std::string::npos)
+    if (file.find(".zal-tmp") != std::string::npos || file.find(".zal-kept") != std::string::npos ||
+        file.find(".zal-part") != std::string::npos)
       bad << file << " is left behind\n";
   bad << placement_problems(s, r, nullptr);
   return bad.str();

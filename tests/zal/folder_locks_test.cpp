@@ -73,11 +73,12 @@ using testing_zal::map_with_a_negative_slope;
 // The run log and the fort.N reports are written straight to their names, and
 // lock the folder where a name leads as every output does: with X/<name> a
 // link to Y/<name>, a run in Y and a run in X never write that file at once.
-// Whichever starts second stops at once naming Y, while the first waits at
-// the question on negative slopes with both files open; the first then ends
-// normally, its file whole.
+// Whichever starts second stops at once naming Y, before it opens the file,
+// while the first waits at the question on negative slopes with both files
+// open; the first then ends normally, its file whole. The map's grids are
+// wide, so that the run log has passed its buffer and holds bytes by then.
 TEST(FolderLocks, TheRunLogAndTheReportsLockTheFolderTheirNameLeadsTo) {
-  const std::string map = map_with_a_negative_slope();
+  const std::string map = testing_zal::widened(map_with_a_negative_slope(), 480, 100);
   // Blank lines go on at the pauses and are passed over at the question.
   const std::string blank_lines(20, '\n'), answered = blank_lines + "y\n" + blank_lines;
   const auto good = run_zal({.fixture = kDemo, .files = {{"demo.map", map}}, .input = answered,
@@ -100,6 +101,9 @@ TEST(FolderLocks, TheRunLogAndTheReportsLockTheFolderTheirNameLeadsTo) {
       first.input_after = "y\n" + blank_lines;
       RunResult second;
       first.when_shown = [&](const std::string&) {
+        if (name == "zal_info.txt") {
+          EXPECT_GT(fs::file_size(own + "/" + name), 0u) << "the run log holds no bytes yet";
+        }
         RunSpec s = spec(link_run_first ? own : linked);
         s.input = answered;
         second = run_zal(s);
@@ -115,6 +119,26 @@ TEST(FolderLocks, TheRunLogAndTheReportsLockTheFolderTheirNameLeadsTo) {
                 testing_zal::mask_dates(good.file(name)));
     }
   }
+}
+
+// A run log that is a link to a device (/dev/null) locks no folder: two runs
+// whose run logs both go there, side by side, both end normally.
+TEST(FolderLocks, ARunLogThatLeadsToADeviceLocksNoFolder) {
+  const std::string blank_lines(20, '\n'), answered = blank_lines + "y\n" + blank_lines;
+  const RunSpec spec{.fixture = kDemo,
+                     .files = {{"demo.map", map_with_a_negative_slope()}},
+                     .input = answered,
+                     .symlinks = {{"zal_info.txt", "/dev/null"}},
+                     .time_limit_seconds = kHangSeconds};
+  RunSpec first = spec;
+  first.input = blank_lines;
+  first.signal_when = "and accept responsibility  y/n";
+  first.input_after = "y\n" + blank_lines;
+  RunResult second;
+  first.when_shown = [&](const std::string&) { second = run_zal(spec); };
+  const RunResult r = run_zal(first);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // A working folder that its user may write in but not list: the run cannot

@@ -390,6 +390,65 @@ TEST(OutputPlacement, ARunKilledDuringTheCopyOfHeldBytesIsFoundByTheNextRun) {
   EXPECT_TRUE(w.temporary_files().empty()) << "the killed run's held bytes are left";
 }
 
+// The same for a watershed file with a second name, whose earlier bytes are
+// kept beside it during the copy: killed while they are kept, the next run
+// removes the part copy and writes the file; killed once they are kept whole,
+// the next run stops at the watershed file's open naming the kept copy, which
+// gives the earlier file back under both names.
+TEST(OutputPlacement, ARunKilledDuringTheCopyIntoAHardLinkedFileIsFoundByTheNextRun) {
+  const std::string earlier = repeated("an earlier watershed file, longer than the new one\n", 10000);
+  const auto good = run_zal({.fixture = kDemo});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const std::string new_bytes = mask_dates(good.file("new_shd.r2c"));
+  struct Step {
+    const char* what;
+    const char* kind;  // the call that the kill stops
+    const char* file;  // on this file
+    bool kept;         // the earlier bytes were kept whole by then
+  };
+  const Step steps[] = {
+      {"while the earlier bytes are kept", "fsync", "new_shd.r2c.zal-part", false},
+      {"once they are kept", "fallocate", "new_shd.r2c", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    testing_zal::InTempDir dir;
+    const std::string folder = dir.path().string();
+    const auto killed = run_zal({.fixture = kDemo,
+                                 .files = {{"new_shd.r2c", earlier}},
+                                 .env = failing({{"ZAL_FAULT_KIND", step.kind},
+                                                 {"ZAL_FAULT_AT", "1"},
+                                                 {"ZAL_FAULT_MODE", "kill"},
+                                                 {"ZAL_FAULT_FILE", step.file}}),
+                                 .hard_links = {{"second.r2c", "new_shd.r2c"}},
+                                 .folder = folder,
+                                 .time_limit_seconds = kHangSeconds});
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
+    EXPECT_TRUE(killed.file("new_shd.r2c") == earlier);
+    EXPECT_EQ(killed.has("new_shd.r2c.zal-part"), !step.kept);
+    EXPECT_EQ(killed.has("new_shd.r2c.zal-kept"), step.kept);
+    if (step.kept) {
+      EXPECT_TRUE(killed.file("new_shd.r2c.zal-kept") == earlier);
+      const std::string stop = "cannot write new_shd.r2c: a run that ended while it copied new bytes into it left its "
+                               "earlier bytes in new_shd.r2c.zal-kept, so it may hold old and new bytes mixed; it is "
+                               "left as it is: copy the kept bytes back over it if they are needed, then move the "
+                               "kept copy away and run again";
+      const auto next = run_zal({.folder = folder, .time_limit_seconds = kHangSeconds});
+      EXPECT_EQ(next.status, 1) << next.err;
+      EXPECT_EQ(next.err, stop + "\n");
+      EXPECT_TRUE(next.file("new_shd.r2c") == earlier && next.file("second.r2c") == earlier);
+      testing_zal::write_text(folder + "/new_shd.r2c", read_file(folder + "/new_shd.r2c.zal-kept"));
+      EXPECT_TRUE(read_file(folder + "/second.r2c") == earlier) << "the kept copy does not give the earlier file back";
+      fs::rename(folder + "/new_shd.r2c.zal-kept", folder + "/moved-away.r2c");
+    }
+    const auto after = run_zal({.folder = folder, .time_limit_seconds = kHangSeconds});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(mask_dates(after.file("new_shd.r2c")) == new_bytes);
+    EXPECT_TRUE(after.file("second.r2c") == after.file("new_shd.r2c"));
+    EXPECT_FALSE(leaves_a_temporary(after) || after.has("new_shd.r2c.zal-part") || after.has("new_shd.r2c.zal-kept"));
+  }
+}
+
 // A name in the temporary folder that another process's file has taken (one
 // that cannot be removed) is passed over for the next; a TMPDIR set but empty
 // is /tmp.
@@ -481,16 +540,20 @@ TEST(OutputPlacement, AFullDiskSaysTheSystemsReason) {
 TEST(OutputPlacement, AFileSystemThatKeepsNoModesTakesEveryOutput) {
   const auto good = run_zal({.fixture = kDemo});
   ASSERT_EQ(good.status, 0) << good.err;
-  for (const int error : {ENOSYS, EOPNOTSUPP}) {
-    SCOPED_TRACE(strerror(error));
-    const auto r = run_zal({.fixture = kDemo,
-                            .env = failing({{"ZAL_FAULT_KIND", "fchmod"},
-                                            {"ZAL_FAULT_AT", "1"},
-                                            {"ZAL_FAULT_MODE", "onwards"},
-                                            {"ZAL_FAULT_ERRNO", std::to_string(error)}})});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    expect_the_outputs_of(r, good);
+  // New outputs, and outputs that replace those of an earlier run.
+  for (const bool replaced : {false, true}) {
+    for (const int error : {ENOSYS, EOPNOTSUPP}) {
+      SCOPED_TRACE(std::string(strerror(error)) + (replaced ? ", replaced outputs" : ", new outputs"));
+      const auto r = run_zal({.fixture = kDemo,
+                              .files = replaced ? good.files : std::map<std::string, std::string>{},
+                              .env = failing({{"ZAL_FAULT_KIND", "fchmod"},
+                                              {"ZAL_FAULT_AT", "1"},
+                                              {"ZAL_FAULT_MODE", "onwards"},
+                                              {"ZAL_FAULT_ERRNO", std::to_string(error)}})});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      expect_the_outputs_of(r, good);
+    }
   }
   const auto r = run_zal({.fixture = kDemo,
                           .env = failing({{"ZAL_FAULT_KIND", "fchmod"},
