@@ -350,18 +350,7 @@ std::string Channels::close_all(RunEnd end) {
 void Channels::own_working_folder() { folders_.lock(""); }
 
 void Channels::refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs) const {
-  for (const std::string_view output : outputs) {
-    const std::string name(output);
-    refuse_file_held_by_another_run(name);
-    const std::optional<std::filesystem::path> target = followed_links(name);
-    if (!target || !target->has_filename() || !folders_.unlocked(target->parent_path().string())) continue;
-    const std::string path = target->string() + std::string(kTemporarySuffix);
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0)
-      stop(shown_text(path) + " is in the way of " + shown_text(name) +
-           ": another run may be writing it; remove it when no run is writing in the folder " +
-           shown_folder(target->parent_path().string()));
-  }
+  for (const std::string_view output : outputs) refuse_output_held_elsewhere(std::string(output), folders_);
 }
 
 }  // namespace recio

@@ -248,17 +248,20 @@ int TemporaryFolder::error() {
   return error_;
 }
 
-void refuse_file_held_by_another_run(const std::string& name) {
+void refuse_output_held_elsewhere(const std::string& name, const FolderLocks& folders) {
   const std::optional<fs::path> target = followed_links(name);
-  if (!target) return;
+  if (!target || !target->has_filename()) return;
   const Descriptor file(::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st{};
-  if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) stop(held_by_another_run(name));
-    return;
+  if (file && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
+      ::flock(file.get(), LOCK_UN);
+    else if (errno == EWOULDBLOCK)
+      stop(held_by_another_run(name));
   }
-  ::flock(file.get(), LOCK_UN);
+  if (!folders.unlocked(target->parent_path().string())) return;
+  const std::string temporary = target->string() + std::string(kTemporarySuffix);
+  if (::lstat(temporary.c_str(), &st) == 0) stop_in_the_way(temporary, name);
 }
 
 OutputSite::~OutputSite() = default;
@@ -270,7 +273,6 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
   struct stat old{};
   if (::stat(target->c_str(), &old) == 0 && (!S_ISREG(old.st_mode) || !writable(*target))) return opened;
 
-  const std::string target_name = target->string();
   const FolderLocks::Folder* folder = run.folders.settle(target->parent_path().string());
   if (folder == nullptr) {
     opened.error = errno;
@@ -278,77 +280,84 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
   }
   std::unique_ptr<OutputSite> site(new OutputSite);
   site->name_ = name;
-  site->target_ = {folder->fd, target->filename().string(), target_name};
+  site->target_ = {folder->fd, target->filename().string(), target->string()};
   site->folder_id_ = folder->id;
   // From here on the file is what the folder holds at that name.
   site->existed_ = ::fstatat(folder->fd, site->target_.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (site->existed_ && !S_ISREG(old.st_mode)) return opened;
   if (site->existed_) site->replaced_ = id_of(old);
-  const bool linked = site->existed_ && old.st_nlink >= 2;
-
   // A file with other names gets the new bytes copied into it at the close.
+  const bool linked = site->existed_ && old.st_nlink >= 2;
   if (linked) site->lock_file();
-  // What a run killed beyond catching left for this file: a kept copy of its
-  // earlier bytes stops the run; held new bytes and a part copy go.
-  const HeldNames held(run.temporaries, folder->id, site->target_.leaf);
-  const KeptCopy beside = kept_beside(site->target_);
-  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name, held.place(k, kKeptSuffix));
-  if (linked) refuse_kept_copy(name, beside.kept);
-  if (folder->locked) {
-    for (int k = 1; k <= kHeldNames; ++k) {
-      remove_leftover(held.place(k, kTemporarySuffix), run.own);
-      remove_leftover(held.place(k, kPartSuffix), run.own);
-    }
-    remove_leftover(beside.part, run.own);
-  }
+  site->clear_what_a_killed_run_left(run, folder->locked, linked);
 
-  // Where no temporary beside the file can replace it, its bytes wait in the
-  // temporary folder.
-  const auto held_elsewhere = [&](std::string why) {
-    site->hold_elsewhere(run, opened, std::move(why));
-    if (opened.fd >= 0) opened.site = std::move(site);
-    return std::move(opened);
-  };
   if (site->existed_ && !replaceable_by_rename(folder->fd, old))
-    return held_elsewhere(
-        "it belongs to another user in a folder with the sticky bit, where no file may be renamed over it");
-  Place temporary{folder->fd, site->target_.leaf + std::string(kTemporarySuffix), target_name + std::string(kTemporarySuffix)};
+    site->hold_elsewhere(run, opened,
+                         "it belongs to another user in a folder with the sticky bit, where no file may be renamed over it");
+  else
+    site->open_beside(run, folder->locked, old, opened);
+  if (opened.fd >= 0) opened.site = std::move(site);
+  return opened;
+}
+
+// Looks for what a run killed beyond catching left for this file: a kept copy
+// of its earlier bytes stops the run; held new bytes and a part copy go, when
+// the file's folder is `locked`. `linked`: the file has other names, and a
+// kept copy beside it counts too.
+void OutputSite::clear_what_a_killed_run_left(RunFiles& run, bool locked, bool linked) const {
+  const HeldNames held(run.temporaries, folder_id_, target_.leaf);
+  const KeptCopy beside = kept_beside(target_);
+  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name_, held.place(k, kKeptSuffix));
+  if (linked) refuse_kept_copy(name_, beside.kept);
+  if (!locked) return;
+  for (int k = 1; k <= kHeldNames; ++k) {
+    remove_leftover(held.place(k, kTemporarySuffix), run.own);
+    remove_leftover(held.place(k, kPartSuffix), run.own);
+  }
+  remove_leftover(beside.part, run.own);
+}
+
+// Opens the temporary beside the file (`old`, when it existed), made afresh
+// whatever stood at its name; a leftover there is removed only in a `locked`
+// folder. Where none can be made, the new bytes wait in the temporary folder.
+void OutputSite::open_beside(RunFiles& run, bool locked, const struct stat& old, Opened& opened) {
+  Place temporary{target_.folder, target_.leaf + std::string(kTemporarySuffix),
+                  target_.shown + std::string(kTemporarySuffix)};
   const SignalsHeld signals_held;
   struct stat leftover{};
   if (exists_at(temporary, leftover)) {
     const std::string* input = S_ISREG(leftover.st_mode) ? run.input_named(id_of(leftover)) : nullptr;
     if (input != nullptr)
-      stop("cannot write " + name + ": its temporary " + temporary.shown + " is the same file as " + *input +
+      stop("cannot write " + name_ + ": its temporary " + temporary.shown + " is the same file as " + *input +
            ", an input of this run");
-    if (!folder->locked) stop_in_the_way(temporary.shown, name);
-    if (::unlinkat(folder->fd, temporary.leaf.c_str(), S_ISDIR(leftover.st_mode) ? AT_REMOVEDIR : 0) != 0)
-      return held_elsewhere(with_system_reason(
-          "the name of its temporary, " + shown_text(temporary.shown) + ", is taken by a file that cannot be removed",
-          errno));
+    if (!locked) stop_in_the_way(temporary.shown, name_);
+    if (::unlinkat(target_.folder, temporary.leaf.c_str(), S_ISDIR(leftover.st_mode) ? AT_REMOVEDIR : 0) != 0)
+      return hold_elsewhere(run, opened,
+                            with_system_reason("the name of its temporary, " + shown_text(temporary.shown) +
+                                                   ", is taken by a file that cannot be removed",
+                                               errno));
   }
   auto listed = std::make_unique<ListedForRemoval>(std::move(temporary));
   const Place& made = listed->place();
   const int fd = ::openat(made.folder, made.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    const std::string why = with_system_reason("its temporary " + shown_text(made.shown) + " cannot be made", errno);
+    std::string why = with_system_reason("its temporary " + shown_text(made.shown) + " cannot be made", errno);
     listed.reset();
-    return held_elsewhere(why);
+    return hold_elsewhere(run, opened, std::move(why));
   }
-  if (!take_owner_and_mode(fd, site->existed_ ? &old : nullptr)) {
+  if (!take_owner_and_mode(fd, existed_ ? &old : nullptr)) {
     const int error = errno;
     ::close(fd);
     remove_or_name(made, run.notices);
-    stop(with_system_reason("cannot write " + name + ": its temporary " + made.shown + " could not be given the mode of " +
-                                (site->existed_ ? "the file it replaces" : "a new file"),
+    stop(with_system_reason("cannot write " + name_ + ": its temporary " + made.shown +
+                                " could not be given the mode of " + (existed_ ? "the file it replaces" : "a new file"),
                             error));
   }
   // A write clears these bits where the run may not keep them: they are
   // given again after the last byte.
-  if (site->existed_ && (old.st_mode & (S_ISUID | S_ISGID)) != 0) site->mode_after_ = old.st_mode & 07777;
-  site->temporary_ = std::move(listed);
+  if (existed_ && (old.st_mode & (S_ISUID | S_ISGID)) != 0) mode_after_ = old.st_mode & 07777;
+  temporary_ = std::move(listed);
   opened.fd = fd;
-  opened.site = std::move(site);
-  return opened;
 }
 
 // Opens and locks the existing file, which new bytes are to be copied into:
@@ -380,16 +389,20 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
   if (run.temporaries.fd() < 0) stop_unheld(name_, why, folder, std::strerror(run.temporaries.error()));
   const HeldNames held(run.temporaries, folder_id_, target_.leaf);
   for (int k = 1; k <= kHeldNames; ++k) {
+    // Everything that allocates comes before the file is made, so that
+    // memory running out leaves none.
     auto listed = std::make_unique<ListedForRemoval>(held.place(k, kTemporarySuffix));
+    KeptCopy kept{held.place(k, kPartSuffix), held.place(k, kKeptSuffix)};
+    std::string in = folder;
     const Place& made = listed->place();
     const SignalsHeld signals_held;
     const int fd = ::openat(made.folder, made.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const int error = errno;
     if (fd < 0 && error == EEXIST) continue;  // another process's file, or a leftover that cannot be removed
     if (fd < 0) stop_unheld(name_, why, folder, std::strerror(error));
-    kept_ = {held.place(k, kPartSuffix), held.place(k, kKeptSuffix)};
+    kept_ = std::move(kept);
     held_why_ = std::move(why);
-    held_in_ = folder;
+    held_in_ = std::move(in);
     temporary_ = std::move(listed);
     opened.fd = fd;
     return;

@@ -106,9 +106,12 @@ struct RunFiles {
   std::ostream& notices;
 };
 
-// Stops the run before its first output when another run holds the lock of
-// the file `name` leads to: it is copying new bytes into it.
-void refuse_file_held_by_another_run(const std::string& name);
+// Stops the run before its first output when the output `name` is held by
+// another run: a run holds the lock of the file it leads to (it is copying
+// new bytes into it), or a file stands at its temporary's name in a folder
+// this run met and could not lock (it may be another run's temporary, and is
+// never removed).
+void refuse_output_held_elsewhere(const std::string& name, const FolderLocks& folders);
 
 class OutputSite {
  public:
@@ -157,6 +160,8 @@ class OutputSite {
  private:
   OutputSite() = default;
   void lock_file();
+  void clear_what_a_killed_run_left(RunFiles& run, bool locked, bool linked) const;
+  void open_beside(RunFiles& run, bool locked, const struct stat& old, Opened& opened);
   void hold_elsewhere(RunFiles& run, Opened& opened, std::string why);
 
   std::string name_;              // as the run named it
