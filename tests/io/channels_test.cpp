@@ -613,6 +613,41 @@ TEST(Channels, AKeptCopyInTheTemporaryFolderStopsOnlyTheFileItIsFor) {
   }
 }
 
+// What a killed run left in the temporary folder for a file is removed when
+// the file is written again, but never a file that one of the run's own
+// outputs holds, should one stand at such a name.
+TEST(OutputSite, TheRunsOwnFilesAreNeverTakenForAKilledRunsLeftovers) {
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "a file of the run's own" : "a killed run's leftover");
+    InTempDir tmp;
+    InTempDir held;
+    const ScopedTmpdir tmpdir(held.path().string());
+    fs::current_path(tmp.path());
+    block_temporary("a");
+    struct stat folder {};
+    ASSERT_EQ(::stat(".", &folder), 0);
+    const std::string first = (held.path() / ("zal-" + std::to_string(folder.st_dev) + "-" +
+                                              std::to_string(folder.st_ino) + "-1-a.zal-tmp"))
+                                  .string();
+    write_text(first, "bytes at the first name\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    std::ostringstream notices;
+    recio::FolderLocks folders;
+    recio::TemporaryFolder temporaries;
+    recio::RunFiles run{folders, temporaries, [](recio::FileId) -> const std::string* { return nullptr; },
+                        own ? std::vector<recio::FileId>{recio::id_of(st)} : std::vector<recio::FileId>{}, notices};
+    recio::OutputSite::Opened opened = recio::OutputSite::open("a", run);
+    ASSERT_TRUE(opened.site != nullptr);
+    // The leftover's name is free again and taken by the run's own temporary.
+    EXPECT_EQ(read_file(first) == "bytes at the first name\n", own);
+    EXPECT_TRUE(opened.site->temporary_shown().ends_with(own ? "-2-a.zal-tmp" : "-1-a.zal-tmp"))
+        << opened.site->temporary_shown();
+    ::close(opened.fd);
+    opened.site->discard(notices);
+  }
+}
+
 // An input is never read from a file that an output of the run is writing or
 // has put in place, whatever name leads to it.
 TEST(Channels, AnInputIsNotReadFromAFileTheRunWrites) {
