@@ -53,8 +53,12 @@ int copy_whole(int from, int to, off_t size, std::span<char> buffer) {
 }
 
 // Writes the file `fd` to the disk. True when done, or where its file system
-// has nothing to write or cannot (a folder held only as a place, a pipe).
-bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EBADF; }
+// keeps nothing on a disk to write it to (it answers "not supported").
+bool synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS; }
+
+// The same for a folder, whose entries name the files: a folder held only as
+// a place (one the run may not read) cannot be written to the disk by it.
+bool folder_synced(int folder) { return synced(folder) || errno == EBADF; }
 
 // Secures the blocks for `new_size` bytes of the file `fd` (now `old_size`
 // bytes long), so that writing them cannot run out of room. Where the file
@@ -121,7 +125,7 @@ Descriptor keep_earlier_bytes(int file, off_t size, const std::string& shown, co
     if (!named) error = errno;
   }
   listed.reset();
-  if (error == 0 && !synced(kept.kept.folder)) error = errno;
+  if (error == 0 && !folder_synced(kept.kept.folder)) error = errno;
   if (error == 0) return keep;
   keep.close();
   remove_or_name(named ? kept.kept : kept.part, notices);
@@ -296,12 +300,11 @@ std::string copy_in_place(const Place& temporary, const Place& target, Descripto
 }
 
 // Writes the notice piece by piece: it may come when memory has run out.
-bool remove_or_name(const Place& place, std::ostream& notices) {
-  if (::unlinkat(place.folder, place.leaf.c_str(), 0) == 0 || errno == ENOENT) return true;
+void remove_or_name(const Place& place, std::ostream& notices) {
+  if (::unlinkat(place.folder, place.leaf.c_str(), 0) == 0 || errno == ENOENT) return;
   const int error = errno;
   write_shown(notices, place.shown);
   notices << " could not be removed: " << std::strerror(error) << '\n';
-  return false;
 }
 
 }  // namespace recio

@@ -100,7 +100,7 @@ std::string copy_in_place(const Place& temporary, const Place& target, Descripto
                           std::span<char> buffer, std::ostream& notices);
 
 // Removes the file `place`; when it stands and cannot be removed, says so on
-// `notices`. False then.
-bool remove_or_name(const Place& place, std::ostream& notices);
+// `notices`.
+void remove_or_name(const Place& place, std::ostream& notices);
 
 }  // namespace recio
