@@ -254,7 +254,7 @@ bool Channels::finish(File& f, bool place, std::string& why) {
     written = why.empty();
     if (written && !f.site->held_why().empty())
       *notices_ << shown_text(f.name) << " was written in place, its new bytes held in "
-                << shown_text(f.site->held_in()) << " until complete: " << f.site->held_why() << '\n';
+                << shown_text(temporaries_.path()) << " until complete: " << f.site->held_why() << '\n';
     // The file now at the name: the temporary renamed, or the old file rewritten.
     if (const std::optional<FileId> done = written ? f.site->placed() : std::nullopt)
       outputs_done_.emplace_back(*done, f.name);

@@ -283,15 +283,15 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
   site->target_ = {folder->fd, target->filename().string(), target->string()};
   site->folder_id_ = folder->id;
   // From here on the file is what the folder holds at that name.
-  site->existed_ = ::fstatat(folder->fd, site->target_.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (site->existed_ && !S_ISREG(old.st_mode)) return opened;
-  if (site->existed_) site->replaced_ = id_of(old);
+  const bool existed = ::fstatat(folder->fd, site->target_.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return opened;
+  if (existed) site->replaced_ = id_of(old);
   // A file with other names gets the new bytes copied into it at the close.
-  const bool linked = site->existed_ && old.st_nlink >= 2;
+  const bool linked = existed && old.st_nlink >= 2;
   if (linked) site->lock_file();
   site->clear_what_a_killed_run_left(run, folder->locked, linked);
 
-  if (site->existed_ && !replaceable_by_rename(folder->fd, old))
+  if (existed && !replaceable_by_rename(folder->fd, old))
     site->hold_elsewhere(run, opened,
                          "it belongs to another user in a folder with the sticky bit, where no file may be renamed over it");
   else
@@ -345,17 +345,17 @@ void OutputSite::open_beside(RunFiles& run, bool locked, const struct stat& old,
     listed.reset();
     return hold_elsewhere(run, opened, std::move(why));
   }
-  if (!take_owner_and_mode(fd, existed_ ? &old : nullptr)) {
+  if (!take_owner_and_mode(fd, replaced_ ? &old : nullptr)) {
     const int error = errno;
     ::close(fd);
     remove_or_name(made, run.notices);
     stop(with_system_reason("cannot write " + name_ + ": its temporary " + made.shown +
-                                " could not be given the mode of " + (existed_ ? "the file it replaces" : "a new file"),
+                                " could not be given the mode of " + (replaced_ ? "the file it replaces" : "a new file"),
                             error));
   }
   // A write clears these bits where the run may not keep them: they are
   // given again after the last byte.
-  if (existed_ && (old.st_mode & (S_ISUID | S_ISGID)) != 0) mode_after_ = old.st_mode & 07777;
+  if (replaced_ && (old.st_mode & (S_ISUID | S_ISGID)) != 0) mode_after_ = old.st_mode & 07777;
   temporary_ = std::move(listed);
   opened.fd = fd;
 }
@@ -379,7 +379,7 @@ void OutputSite::lock_file() {
 // can make: one that cannot be is not opened (`error` set), as before. Stops
 // the run when no temporary can be made in that folder either.
 void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) {
-  if (!existed_) {
+  if (!replaced_) {
     opened.error = can_make(target_, run.notices);
     if (opened.error != 0) return;
   } else {
@@ -393,7 +393,6 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
     // memory running out leaves none.
     auto listed = std::make_unique<ListedForRemoval>(held.place(k, kTemporarySuffix));
     KeptCopy kept{held.place(k, kPartSuffix), held.place(k, kKeptSuffix)};
-    std::string in = folder;
     const Place& made = listed->place();
     const SignalsHeld signals_held;
     const int fd = ::openat(made.folder, made.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -402,7 +401,6 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
     if (fd < 0) stop_unheld(name_, why, folder, std::strerror(error));
     kept_ = std::move(kept);
     held_why_ = std::move(why);
-    held_in_ = std::move(in);
     temporary_ = std::move(listed);
     opened.fd = fd;
     return;

@@ -147,7 +147,6 @@ class OutputSite {
   const std::string& temporary_shown() const { return temporary_->place().shown; }
   // Set when the new bytes wait in the temporary folder: why none could wait beside the file.
   const std::string& held_why() const { return held_why_; }
-  const std::string& held_in() const { return held_in_; }
 
   // Puts the complete temporary in place (io/placement.hpp): "" when done,
   // otherwise why not. The temporary is gone afterwards.
@@ -167,13 +166,11 @@ class OutputSite {
   std::string name_;              // as the run named it
   Place target_;                  // the file the name led to at the open
   FileId folder_id_{};            // the folder it is in
-  bool existed_ = false;          // a file stood there at the open
-  std::optional<FileId> replaced_;
+  std::optional<FileId> replaced_;  // the file that stood there at the open
   std::optional<mode_t> mode_after_;
   Descriptor file_;  // the existing file, opened and locked, when new bytes are to be copied into it
   std::unique_ptr<ListedForRemoval> temporary_;
   std::string held_why_;
-  std::string held_in_;
   KeptCopy kept_;  // of bytes held in the temporary folder
 };
 
