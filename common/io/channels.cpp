@@ -20,13 +20,6 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 20;
 
-// The regular file at `path`, links followed.
-std::optional<FileId> regular_file_at(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return id_of(st);
-}
-
 }  // namespace
 
 Channels::Channels() : notices_(&std::cerr) {}
@@ -49,13 +42,13 @@ Channels::~Channels() {
 // as an input of the run, as a file another channel is writing, or as a file
 // an output of the run has written: two outputs are never one file.
 void Channels::refuse_shared(const std::string& name) const {
-  const std::optional<FileId> id = regular_file_at(name);
-  if (const std::string* input = input_named(id))
+  const std::optional<FileKey> key = file_key(name);
+  if (const std::string* input = input_named(key))
     stop("cannot write " + name + ": it is the same file as " + *input + ", an input of this run");
   const auto writer = writer_of(name);
   if (writer != files_.end())
     stop("cannot write " + name + ": it is the same file as " + writer->second.name + ", which this run is writing");
-  if (const std::string* output = id ? written_output(*id) : nullptr)
+  if (const std::string* output = key ? written_output(*key) : nullptr)
     stop("cannot write " + name + ": it is the same file as " + *output + ", which this run has written");
 }
 
@@ -63,11 +56,12 @@ void Channels::refuse_shared(const std::string& name) const {
 // temporary replaces, or, for a file not made yet, the file its output's name
 // led to, however the path to it is spelled.
 std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::string& name) const {
-  const std::optional<FileId> at_name = regular_file_at(name);
+  const std::optional<FileKey> at_name = file_key(name);
   const std::optional<Destination> where = destination_of(name);
+  const auto same = [&](const std::optional<FileKey>& key) { return key && same_file(*key, *at_name); };
   for (auto it = files_.begin(); it != files_.end(); ++it) {
     const File& f = it->second;
-    if (at_name && (f.written == *at_name || (f.site && f.site->replaced() == at_name))) return it;
+    if (at_name && (same(f.written) || (f.site && same(f.site->replaced())))) return it;
     if (where && f.site && f.site->leads_to(*where)) return it;
   }
   return files_.end();
@@ -75,9 +69,9 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
 
 // The name of the output of this run that put the file `id` in place; null
 // when none did.
-const std::string* Channels::written_output(FileId id) const {
+const std::string* Channels::written_output(const FileKey& key) const {
   for (const auto& [output, output_name] : outputs_done_)
-    if (output == id) return &output_name;
+    if (same_file(output, key)) return &output_name;
   return nullptr;
 }
 
@@ -89,9 +83,11 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
   // Allocated before any file is made, so that memory running out leaves none.
   f.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   if (placement == Placement::when_complete) {
-    std::vector<FileId> own;
-    for (const auto& [number, open] : files_) own.push_back(open.written);
-    RunFiles run{folders_, temporaries_, [this](FileId id) { return input_named(id); }, std::move(own), *notices_};
+    std::vector<FileKey> own;
+    for (const auto& [number, open] : files_)
+      if (open.written) own.push_back(*open.written);
+    RunFiles run{folders_, temporaries_, [this](const FileKey& key) { return input_named(key); }, std::move(own),
+                 *notices_};
     OutputSite::Opened opened = OutputSite::open(name, run);
     if (opened.error != 0) {
       open_error_ = opened.error;
@@ -108,9 +104,8 @@ bool Channels::open_write(int channel, const std::string& name, Placement placem
     open_error_ = errno;
     return false;
   }
-  struct stat st{};
-  if (::fstat(f.fd, &st) == 0) f.written = id_of(st);
   try {
+    f.written = f.site ? f.site->temporary_key() : file_key(name);
     files_[channel] = std::move(f);
   } catch (...) {
     discard(f);
@@ -218,7 +213,7 @@ void Channels::discard(File& f) noexcept {
 
 // finish(); when memory runs out on the way, the file is discarded before
 // the exception goes on.
-bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
+bool Channels::finish_or_discard(File& f, bool place, Placed& why) {
   try {
     return finish(f, place, why);
   } catch (...) {
@@ -230,13 +225,14 @@ bool Channels::finish_or_discard(File& f, bool place, std::string& why) {
 // Writes out and closes the file. A temporary is put in place of the file it
 // stands in for when `place` is set and every byte reached it, and is removed
 // otherwise. False when a file that was to be kept is not complete in place;
-// `why` then says what failed beyond a write, when something did.
-bool Channels::finish(File& f, bool place, std::string& why) {
+// `why` then says what failed, and whether it was a write.
+bool Channels::finish(File& f, bool place, Placed& why) {
   if (place || !f.site) flush(f);
   if (place && f.site && f.site->mode_after() && !f.failed && !set_mode(f.fd, *f.site->mode_after())) {
-    why = with_system_reason("cannot write " + shown_text(f.name) + ": its temporary " +
-                                 shown_text(f.site->temporary_shown()) + " could not be given the mode of the file it replaces",
-                             errno);
+    why.why = with_system_reason("cannot write " + shown_text(f.name) + ": its temporary " +
+                                     shown_text(f.site->temporary_shown()) +
+                                     " could not be given the mode of the file it replaces",
+                                 errno);
     f.failed = true;
   }
   const SignalsHeld held;
@@ -244,19 +240,25 @@ bool Channels::finish(File& f, bool place, std::string& why) {
   if (!closed && !f.failed) f.error = errno;
   f.fd = -1;
   bool written = closed && !f.failed;
-  if (!written && why.empty() && (place || !f.site)) why = write_failure(f);
+  if (!written && why.why.empty() && (place || !f.site)) why = {write_failure(f), true};
   if (!f.site) {
-    if (written) outputs_done_.emplace_back(f.written, f.name);
+    if (written && f.written) outputs_done_.emplace_back(*f.written, f.name);
     return written;
   }
   if (written && place) {
-    why = f.site->place({f.buffer.get(), kBufferBytes}, *notices_);
-    written = why.empty();
+    if (const std::string* other = place_taken(f)) {
+      why.why = "cannot write " + shown_text(f.name) + ": it is the same file as " + shown_text(*other) +
+                ", which this run is writing";
+      f.site->discard(*notices_);
+    } else {
+      why = f.site->place({f.buffer.get(), kBufferBytes}, *notices_);
+    }
+    written = why.why.empty();
     if (written && !f.site->held_why().empty())
       *notices_ << shown_text(f.name) << " was written in place, its new bytes held in "
                 << shown_text(temporaries_.path()) << " until complete: " << f.site->held_why() << '\n';
     // The file now at the name: the temporary renamed, or the old file rewritten.
-    if (const std::optional<FileId> done = written ? f.site->placed() : std::nullopt)
+    if (const std::optional<FileKey> done = written ? f.site->placed() : std::nullopt)
       outputs_done_.emplace_back(*done, f.name);
   } else {
     f.site->discard(*notices_);
@@ -265,15 +267,27 @@ bool Channels::finish(File& f, bool place, std::string& why) {
   return written || !place;
 }
 
+// The name of another output this run is writing whose file is the one now
+// at the name of `f`: a name given to it while the run worked. Null when
+// there is none.
+const std::string* Channels::place_taken(const File& f) const {
+  const std::optional<FileKey> now = f.site->placed();
+  if (!now) return nullptr;
+  for (const auto& [number, other] : files_)
+    if (&other != &f && other.site && other.site->replaced() && same_file(*other.site->replaced(), *now))
+      return &other.name;
+  return nullptr;
+}
+
 // Stops the run before `name` is read when it is a file an output of this
 // run is writing or has written.
 void Channels::refuse_written(const std::string& name) const {
-  const std::optional<FileId> id = regular_file_at(name);
-  if (!id) return;
+  const std::optional<FileKey> key = file_key(name);
+  if (!key) return;
   const auto writer = writer_of(name);
   if (writer != files_.end())
     stop("cannot read " + name + ": it is the same file as " + writer->second.name + ", which this run is writing");
-  if (const std::string* output = written_output(*id))
+  if (const std::string* output = written_output(*key))
     stop("cannot read " + name + ": it is the same file as " + *output + ", which this run has written");
 }
 
@@ -291,16 +305,16 @@ bool Channels::open_read(int channel, const std::string& name) {
 
 void Channels::note_input(const std::string& name) {
   refuse_written(name);
-  if (const std::optional<FileId> id = regular_file_at(name)) inputs_seen_.emplace_back(*id, name);
+  if (std::optional<FileKey> key = file_key(name)) inputs_seen_.emplace_back(std::move(*key), name);
 }
 
-bool Channels::is_input(const std::string& name) const { return input_named(regular_file_at(name)) != nullptr; }
+bool Channels::is_input(const std::string& name) const { return input_named(file_key(name)) != nullptr; }
 
-// The name under which the file `id` was read as an input; null when it was not.
-const std::string* Channels::input_named(std::optional<FileId> id) const {
-  if (!id) return nullptr;
+// The name under which the file `key` was read as an input; null when it was not.
+const std::string* Channels::input_named(const std::optional<FileKey>& key) const {
+  if (!key) return nullptr;
   for (const auto& [input, input_name] : inputs_seen_)
-    if (input == *id) return &input_name;
+    if (same_file(input, *key)) return &input_name;
   return nullptr;
 }
 
@@ -316,41 +330,46 @@ void Channels::close(int channel) {
   if (it == files_.end()) return;
   File f = std::move(it->second);
   files_.erase(it);
-  std::string why;
+  Placed why;
   if (finish_or_discard(f, true, why)) return;
-  const std::string text = "error writing file " + f.name + ": the disk may be full or the file not writable";
-  if (why.empty()) stop(text);
-  stop_because(why, text);
+  const std::string text = "error writing file " + f.name + ": " +
+                           (why.in_writing ? "the disk may be full or the file not writable"
+                                           : "its new bytes could not be put in place");
+  if (why.why.empty()) stop(text);
+  stop_because(why.why, text);
 }
 
 void Channels::close_writer_of(const std::string& name) {
   const auto writer = writer_of(name);
   if (writer != files_.end()) close(writer->first);
   // Read back on purpose: the file is an input now.
-  if (const std::optional<FileId> id = regular_file_at(name))
-    std::erase_if(outputs_done_, [&](const auto& output) { return output.first == *id; });
+  if (const std::optional<FileKey> key = file_key(name))
+    std::erase_if(outputs_done_, [&](const auto& output) { return same_file(output.first, *key); });
 }
 
 // Each file leaves the table before it is closed, so that when memory runs
 // out on the way the files still listed are the ones not closed yet.
 std::string Channels::close_all(RunEnd end) {
   inputs_.clear();
+  unplaced_in_writing_ = true;
   std::string failed;
   while (!files_.empty()) {
     auto node = files_.extract(files_.begin());
     File& f = node.mapped();
-    std::string why;
+    Placed why;
     if (finish_or_discard(f, end == RunEnd::complete, why)) continue;
     failed += (failed.empty() ? "" : ", ") + f.name;
-    if (!why.empty()) *notices_ << why << '\n';
+    unplaced_in_writing_ = unplaced_in_writing_ && why.in_writing;
+    if (!why.why.empty()) *notices_ << why.why << '\n';
   }
   return failed;
 }
 
 void Channels::own_working_folder() { folders_.lock(""); }
 
-void Channels::refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs) const {
-  for (const std::string_view output : outputs) refuse_output_held_elsewhere(std::string(output), folders_);
+void Channels::refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs) {
+  for (const std::string_view output : outputs)
+    refuse_output_held_elsewhere(std::string(output), folders_, temporaries_);
 }
 
 }  // namespace recio

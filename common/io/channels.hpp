@@ -12,8 +12,8 @@
 //
 // Every input and output of a run passes through here, so that no output ever
 // replaces an input or shares its file with another output, and no input is
-// read from a file an output of the run has written: files are told apart by
-// device and inode, whatever names lead to them.
+// read from a file an output of the run has written: files are told apart as
+// the system holds them, whatever names lead to them (io/same_file.hpp).
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -32,6 +32,7 @@
 #include "io/folder_lock.hpp"
 #include "io/output_site.hpp"
 #include "io/recio.hpp"
+#include "io/same_file.hpp"
 
 namespace recio {
 
@@ -126,6 +127,9 @@ class Channels {
   // After a stop, outputs still open are removed rather than put in place.
   // Returns the names of files that could not be written in full.
   std::string close_all(RunEnd end = RunEnd::complete);
+  // After close_all: true when every file it could not write in full failed
+  // in a write (so the disk may be full), false when one failed otherwise.
+  bool unplaced_in_writing() const { return unplaced_in_writing_; }
 
   // Takes the working folder for this run (io/folder_lock.hpp) until this
   // object goes, after its files are closed. Stops the run when another run
@@ -137,7 +141,7 @@ class Channels {
   // lock (there it cannot be told from a temporary another run is writing,
   // so it is never removed). Called before the first output, so that such a
   // run stops before it has put anything in place.
-  void refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs) const;
+  void refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs);
 
  private:
   struct File {
@@ -147,14 +151,14 @@ class Channels {
     std::size_t buffered = 0;
     bool failed = false;              // a write failed: the file is not complete
     int error = 0;                    // the system's error of the first write or close that failed
-    FileId written{};                 // the file the records go to: the temporary, or the file itself
+    std::optional<FileKey> written;   // the file the records go to: the temporary, or the file itself
     std::unique_ptr<OutputSite> site;  // where the temporary waits; null when written straight to the name
   };
   File& file_for(int channel);
   void refuse_shared(const std::string& name) const;
-  const std::string* input_named(std::optional<FileId> id) const;
+  const std::string* input_named(const std::optional<FileKey>& key) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
-  const std::string* written_output(FileId id) const;
+  const std::string* written_output(const FileKey& key) const;
   void refuse_written(const std::string& name) const;
   void lock_folder_of(const std::string& name);
   static void append(File& f, std::string_view bytes);
@@ -162,8 +166,9 @@ class Channels {
   static void write_out(File& f, const char* bytes, std::size_t size);
   static std::string write_failure(const File& f);
   void discard(File& f) noexcept;
-  bool finish(File& f, bool place, std::string& why);
-  bool finish_or_discard(File& f, bool place, std::string& why);
+  const std::string* place_taken(const File& f) const;
+  bool finish(File& f, bool place, Placed& why);
+  bool finish_or_discard(File& f, bool place, Placed& why);
 
   struct Input {
     explicit Input(LineSource s) : source(std::move(s)), reader(source) {}
@@ -175,10 +180,11 @@ class Channels {
   TemporaryFolder temporaries_;  // where new bytes wait that cannot wait beside their file
   std::map<int, File> files_;
   std::map<int, std::unique_ptr<Input>> inputs_;
-  std::vector<std::pair<FileId, std::string>> inputs_seen_;  // every input of the run, by file
-  std::vector<std::pair<FileId, std::string>> outputs_done_;  // every output closed in place, by file
+  std::vector<std::pair<FileKey, std::string>> inputs_seen_;  // every input of the run, by file
+  std::vector<std::pair<FileKey, std::string>> outputs_done_;  // every output closed in place, by file
   std::ostream* notices_;
   int open_error_ = 0;  // of the last open_write or open_read that failed
+  bool unplaced_in_writing_ = true;
 };
 
 }  // namespace recio

@@ -64,11 +64,17 @@ class HeldNames {
   std::string leaf_;
 };
 
-// True when something stands at `place`; `st` then says what. A place in a
-// folder that could not be opened (-1) holds nothing.
-bool exists_at(const Place& place, struct stat& st) {
-  return place.folder != -1 && ::fstatat(place.folder, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+// What stands at `place`: 0 when something does (`st` then says what),
+// ENOENT when nothing does, otherwise the system's error of the look. A
+// place in a folder that could not be opened (-1) holds nothing.
+int look_at(const Place& place, struct stat& st) {
+  if (place.folder == -1) return ENOENT;
+  if (::fstatat(place.folder, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  return errno == ENOTDIR ? ENOENT : errno;
 }
+
+// True when something stands at `place`; `st` then says what.
+bool exists_at(const Place& place, struct stat& st) { return look_at(place, st) == 0; }
 
 // " of user <name>" when the file `st` is another user's, else "".
 std::string of_another_user(const struct stat& st) {
@@ -83,10 +89,19 @@ std::string of_another_user(const struct stat& st) {
 // Stops the run before `output` is written when a kept copy of its file's
 // earlier bytes stands at `kept`: a run ended beyond catching while it copied
 // new bytes into the file, which may now hold old and new bytes mixed. The
-// file is left as it is until the kept copy is moved away.
-void refuse_kept_copy(const std::string& output, const Place& kept) {
+// file is left as it is until the kept copy is moved away. Only a regular
+// file is a kept copy: anything else at that name beside the file (`beside`)
+// is in the way of the copy into it and stops the run, saying what stands
+// there; in the temporary folder the name is passed over when the names of
+// the file's held bytes are chosen.
+void refuse_kept_copy(const std::string& output, const Place& kept, bool beside) {
   struct stat st{};
   if (!exists_at(kept, st)) return;
+  if (!S_ISREG(st.st_mode)) {
+    if (!beside) return;
+    stop("cannot write " + shown_text(output) + ": " + what_stands(st) + " stands at " + shown_text(kept.shown) +
+         ", the name its earlier bytes are kept under while new bytes are copied into it; move it away and run again");
+  }
   stop("cannot write " + shown_text(output) + ": a run" + of_another_user(st) +
        " that ended while it copied new bytes into it left its earlier bytes in " + shown_text(kept.shown) +
        ", so it may hold old and new bytes mixed; it is left as it is: copy the kept bytes back over it if they are "
@@ -99,11 +114,12 @@ void refuse_kept_copy(const std::string& output, const Place& kept) {
 // first, so none of them is another run's; the files of this run's own
 // outputs are passed over all the same. A name that cannot be removed
 // (another user's file in a folder with the sticky bit) stays, passed over.
-void remove_leftover(const Place& place, const std::vector<FileId>& own) {
-  struct stat st{};
-  if (!exists_at(place, st) || !S_ISREG(st.st_mode)) return;
-  for (const FileId& id : own)
-    if (id == id_of(st)) return;
+void remove_leftover(const Place& place, const std::vector<FileKey>& own) {
+  if (place.folder == -1) return;
+  const std::optional<FileKey> leftover = file_key_at(place.folder, place.leaf);
+  if (!leftover) return;
+  for (const FileKey& key : own)
+    if (same_file(key, *leftover)) return;
   (void)::unlinkat(place.folder, place.leaf.c_str(), 0);
 }
 
@@ -141,6 +157,41 @@ bool replaceable_by_rename(int folder, const struct stat& old) {
   if (::fstat(folder, &st) != 0 || (st.st_mode & S_ISVTX) == 0) return true;
   const uid_t me = ::geteuid();
   return old.st_uid == me || st.st_uid == me || may_pass_over_owners();
+}
+
+// True when new bytes for the existing file `st`, in the open folder
+// `folder`, are to be copied into it rather than renamed over it: it has
+// other names, no file may be renamed over it, or its folder takes no new
+// file.
+bool copied_into(int folder, const struct stat& st) {
+  return st.st_nlink >= 2 || !replaceable_by_rename(folder, st) || ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+// Stops the run: the existing file `shown`, which the output `name` copies its
+// new bytes into, cannot be opened to do so (`error`). `why`, when not empty,
+// says why the bytes were to be copied: no temporary beside it could be made.
+[[noreturn]] void stop_not_opened_for_copy(const std::string& name, const std::string& shown, int error,
+                                           const std::string& why = "") {
+  stop("cannot write " + shown_text(name) + ": " + (why.empty() ? "" : why + "; and ") +
+       not_opened_for_copy(shown_text(shown), error));
+}
+
+// Stops the run when the existing file `file`, which the output `name` would
+// copy new bytes into, is held by another run (it holds the file's lock), or
+// cannot be opened to copy into though it may be written (a file its user may
+// write but not read). A file that may not be written at all is left to the
+// output's open, which fails as any output's does that cannot be written.
+void refuse_copy_held_elsewhere(const std::string& name, const Place& file) {
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+  Descriptor fd(::openat(file.folder, file.leaf.c_str(), O_RDWR | kFlags));
+  if (!fd && (errno == EACCES || errno == EPERM)) {
+    const int error = errno;
+    if (Descriptor(::openat(file.folder, file.leaf.c_str(), O_WRONLY | kFlags)))
+      stop_not_opened_for_copy(name, file.shown, error);
+    fd = Descriptor(::openat(file.folder, file.leaf.c_str(), O_RDONLY | kFlags));
+  }
+  // The lock is let go with the descriptor.
+  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) stop(held_by_another_run(name));
 }
 
 bool writable(const fs::path& file) {
@@ -248,20 +299,37 @@ int TemporaryFolder::error() {
   return error_;
 }
 
-void refuse_output_held_elsewhere(const std::string& name, const FolderLocks& folders) {
+void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders, TemporaryFolder& temporaries) {
   const std::optional<fs::path> target = followed_links(name);
   if (!target || !target->has_filename()) return;
-  const Descriptor file(::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  const std::string folder_name = target->parent_path().string();
+  const Descriptor folder(::open(folder_name.empty() ? "." : folder_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat in{};
+  if (!folder || ::fstat(folder.get(), &in) != 0) return;  // no folder there: no file either
+  const Place file{folder.get(), target->filename().string(), target->string()};
   struct stat st{};
-  if (file && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
-      ::flock(file.get(), LOCK_UN);
-    else if (errno == EWOULDBLOCK)
-      stop(held_by_another_run(name));
-  }
-  if (!folders.unlocked(target->parent_path().string())) return;
-  const std::string temporary = target->string() + std::string(kTemporarySuffix);
-  if (::lstat(temporary.c_str(), &st) == 0) stop_in_the_way(temporary, name);
+  const bool existing = exists_at(file, st) && S_ISREG(st.st_mode);
+  const bool linked = existing && st.st_nlink >= 2;
+  if (existing && copied_into(folder.get(), st)) refuse_copy_held_elsewhere(name, file);
+
+  const HeldNames held(temporaries, id_of(in), file.leaf);
+  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name, held.place(k, kKeptSuffix), false);
+  const KeptCopy beside = kept_beside(file);
+  if (linked) refuse_kept_copy(name, beside.kept, true);
+
+  // A temporary, or a part copy beside a file with other names, may be
+  // another run's where the folder cannot be locked: it is never removed. In
+  // a folder that can be locked, the run takes the lock now and removes it
+  // at the output's open.
+  const Place temporary{folder.get(), file.leaf + std::string(kTemporarySuffix),
+                        file.shown + std::string(kTemporarySuffix)};
+  struct stat left{};
+  const Place* in_the_way = exists_at(temporary, left)            ? &temporary
+                            : linked && exists_at(beside.part, left) ? &beside.part
+                                                                   : nullptr;
+  if (in_the_way == nullptr) return;
+  const FolderLocks::Folder* settled = folders.settle(folder_name);
+  if (settled != nullptr && !settled->locked) stop_in_the_way(in_the_way->shown, name);
 }
 
 OutputSite::~OutputSite() = default;
@@ -283,9 +351,14 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
   site->target_ = {folder->fd, target->filename().string(), target->string()};
   site->folder_id_ = folder->id;
   // From here on the file is what the folder holds at that name.
-  const bool existed = ::fstatat(folder->fd, site->target_.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  const int look = look_at(site->target_, old);
+  if (look != 0 && look != ENOENT) {
+    opened.error = look;
+    return opened;
+  }
+  const bool existed = look == 0;
   if (existed && !S_ISREG(old.st_mode)) return opened;
-  if (existed) site->replaced_ = id_of(old);
+  if (existed) site->replaced_ = file_key_at(folder->fd, site->target_.leaf);
   // A file with other names gets the new bytes copied into it at the close.
   const bool linked = existed && old.st_nlink >= 2;
   if (linked) site->lock_file();
@@ -307,9 +380,15 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
 void OutputSite::clear_what_a_killed_run_left(RunFiles& run, bool locked, bool linked) const {
   const HeldNames held(run.temporaries, folder_id_, target_.leaf);
   const KeptCopy beside = kept_beside(target_);
-  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name_, held.place(k, kKeptSuffix));
-  if (linked) refuse_kept_copy(name_, beside.kept);
-  if (!locked) return;
+  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name_, held.place(k, kKeptSuffix), false);
+  if (linked) refuse_kept_copy(name_, beside.kept, true);
+  if (!locked) {
+    // Never removed there, a part copy that may be another run's stops the
+    // run now rather than at the copy.
+    struct stat st{};
+    if (linked && exists_at(beside.part, st)) stop_in_the_way(beside.part.shown, name_);
+    return;
+  }
   for (int k = 1; k <= kHeldNames; ++k) {
     remove_leftover(held.place(k, kTemporarySuffix), run.own);
     remove_leftover(held.place(k, kPartSuffix), run.own);
@@ -325,8 +404,15 @@ void OutputSite::open_beside(RunFiles& run, bool locked, const struct stat& old,
                   target_.shown + std::string(kTemporarySuffix)};
   const SignalsHeld signals_held;
   struct stat leftover{};
-  if (exists_at(temporary, leftover)) {
-    const std::string* input = S_ISREG(leftover.st_mode) ? run.input_named(id_of(leftover)) : nullptr;
+  const int look = look_at(temporary, leftover);
+  if (look != 0 && look != ENOENT)
+    return hold_elsewhere(run, opened,
+                          with_system_reason("the name of its temporary, " + shown_text(temporary.shown) +
+                                                 ", could not be looked at",
+                                             look));
+  if (look == 0) {
+    const std::optional<FileKey> key = file_key_at(temporary.folder, temporary.leaf);
+    const std::string* input = key ? run.input_named(*key) : nullptr;
     if (input != nullptr)
       stop("cannot write " + name_ + ": its temporary " + temporary.shown + " is the same file as " + *input +
            ", an input of this run");
@@ -361,15 +447,14 @@ void OutputSite::open_beside(RunFiles& run, bool locked, const struct stat& old,
 }
 
 // Opens and locks the existing file, which new bytes are to be copied into:
-// stops the run when another run holds it, or when it cannot be opened so.
-void OutputSite::lock_file() {
+// stops the run when another run holds it, or when it cannot be opened so
+// (saying `why` the bytes were to be copied, when there is a reason to give).
+void OutputSite::lock_file(const std::string& why) {
   if (file_) return;
   file_ = open_for_copy(target_);
   if (file_) return;
   if (errno == EWOULDBLOCK) stop(held_by_another_run(name_));
-  stop(with_system_reason("cannot write " + shown_text(name_) + ": " + shown_text(target_.shown) +
-                              " could not be opened to copy the new bytes into it",
-                          errno));
+  stop_not_opened_for_copy(name_, target_.shown, errno, why);
 }
 
 // Opens the temporary in the system's temporary folder, for an output that no
@@ -383,7 +468,7 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
     opened.error = can_make(target_, run.notices);
     if (opened.error != 0) return;
   } else {
-    lock_file();
+    lock_file(why);
   }
   const std::string& folder = run.temporaries.path();
   if (run.temporaries.fd() < 0) stop_unheld(name_, why, folder, std::strerror(run.temporaries.error()));
@@ -393,6 +478,10 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
     // memory running out leaves none.
     auto listed = std::make_unique<ListedForRemoval>(held.place(k, kTemporarySuffix));
     KeptCopy kept{held.place(k, kPartSuffix), held.place(k, kKeptSuffix)};
+    // The three names take one k: one that anything stands at (another
+    // process's file, a folder, a link) is passed over for the next k.
+    struct stat st{};
+    if (look_at(kept.part, st) != ENOENT || look_at(kept.kept, st) != ENOENT) continue;
     const Place& made = listed->place();
     const SignalsHeld signals_held;
     const int fd = ::openat(made.folder, made.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -408,9 +497,9 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
   stop_unheld(name_, why, folder, "every name tried there is taken");
 }
 
-std::string OutputSite::place(std::span<char> buffer, std::ostream& notices) {
+Placed OutputSite::place(std::span<char> buffer, std::ostream& notices) {
   const Place& temporary = temporary_->place();
-  std::string why = held_why_.empty() ? put_in_place(temporary, target_, file_, buffer, notices)
+  Placed why = held_why_.empty() ? put_in_place(temporary, target_, file_, buffer, notices)
                                       : copy_in_place(temporary, target_, file_, kept_, buffer, notices);
   temporary_.reset();
   file_.close();
@@ -423,10 +512,20 @@ void OutputSite::discard(std::ostream& notices) noexcept {
   file_.close();
 }
 
-std::optional<FileId> OutputSite::placed() const {
-  struct stat st{};
-  if (!exists_at(target_, st) || !S_ISREG(st.st_mode)) return std::nullopt;
-  return id_of(st);
+std::optional<FileKey> OutputSite::placed() const { return file_key_at(target_.folder, target_.leaf); }
+
+bool OutputSite::leads_to(const Destination& where) const {
+  if (where.folder != folder_id_) return false;
+  if (where.leaf == target_.leaf) return true;
+  if (folded(where.leaf) != folded(target_.leaf)) return false;
+  // Another spelling of the name: the same file where the folder folds case,
+  // as the file itself shows, or the temporary made beside it.
+  if (replaced_) return !replaced_->folded.empty();
+  return held_why_.empty() && folds_case(target_.folder, temporary_->place().leaf);
+}
+
+std::optional<FileKey> OutputSite::temporary_key() const {
+  return file_key_at(temporary_->place().folder, temporary_->place().leaf);
 }
 
 }  // namespace recio

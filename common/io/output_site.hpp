@@ -46,6 +46,7 @@
 #include "io/folder_lock.hpp"
 #include "io/place.hpp"
 #include "io/placement.hpp"
+#include "io/same_file.hpp"
 
 namespace recio {
 
@@ -99,19 +100,22 @@ class TemporaryFolder {
 struct RunFiles {
   FolderLocks& folders;
   TemporaryFolder& temporaries;
-  // The input of the run that the file `id` is, if any.
-  std::function<const std::string*(FileId id)> input_named;
+  // The input of the run that the file `key` is, if any.
+  std::function<const std::string*(const FileKey& key)> input_named;
   // The files the run's open outputs write: never taken for a killed run's leftovers.
-  std::vector<FileId> own;
+  std::vector<FileKey> own;
   std::ostream& notices;
 };
 
-// Stops the run before its first output when the output `name` is held by
-// another run: a run holds the lock of the file it leads to (it is copying
-// new bytes into it), or a file stands at its temporary's name in a folder
-// this run met and could not lock (it may be another run's temporary, and is
-// never removed).
-void refuse_output_held_elsewhere(const std::string& name, const FolderLocks& folders);
+// Stops the run before its first output where the output `name` would stop
+// it at its open: a run holds the lock of the file it leads to (it is
+// copying new bytes into it); the file is to be copied into and cannot be
+// opened so though it may be written; a kept copy of the file's earlier bytes
+// waits beside it or in the temporary folder; or a temporary (or a part copy
+// beside a file with other names) stands by it in a folder that cannot be
+// locked (it may be another run's, and is never removed). A folder where such
+// a file stands and that can be locked is locked now.
+void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders, TemporaryFolder& temporaries);
 
 class OutputSite {
  public:
@@ -139,26 +143,29 @@ class OutputSite {
   ~OutputSite();
 
   // The file there was at the open, which the output replaces.
-  const std::optional<FileId>& replaced() const { return replaced_; }
-  // True when the output's file is the one `where` names.
-  bool leads_to(const Destination& where) const { return where.folder == folder_id_ && where.leaf == target_.leaf; }
+  const std::optional<FileKey>& replaced() const { return replaced_; }
+  // True when the output's file is the one `where` names (in a folder that
+  // folds case, under any spelling).
+  bool leads_to(const Destination& where) const;
   // The mode to give the temporary after its last byte (its setuid or setgid bits, which a write may clear).
   const std::optional<mode_t>& mode_after() const { return mode_after_; }
   const std::string& temporary_shown() const { return temporary_->place().shown; }
+  // The temporary the new bytes go to.
+  std::optional<FileKey> temporary_key() const;
   // Set when the new bytes wait in the temporary folder: why none could wait beside the file.
   const std::string& held_why() const { return held_why_; }
 
-  // Puts the complete temporary in place (io/placement.hpp): "" when done,
-  // otherwise why not. The temporary is gone afterwards.
-  std::string place(std::span<char> buffer, std::ostream& notices);
+  // Puts the complete temporary in place (io/placement.hpp); why not, when it
+  // was not done. The temporary is gone afterwards.
+  Placed place(std::span<char> buffer, std::ostream& notices);
   // Removes the temporary without putting it in place; allocates nothing.
   void discard(std::ostream& notices) noexcept;
   // The file at the output's name now, in the folder settled at the open.
-  std::optional<FileId> placed() const;
+  std::optional<FileKey> placed() const;
 
  private:
   OutputSite() = default;
-  void lock_file();
+  void lock_file(const std::string& why = "");
   void clear_what_a_killed_run_left(RunFiles& run, bool locked, bool linked) const;
   void open_beside(RunFiles& run, bool locked, const struct stat& old, Opened& opened);
   void hold_elsewhere(RunFiles& run, Opened& opened, std::string why);
@@ -166,7 +173,7 @@ class OutputSite {
   std::string name_;              // as the run named it
   Place target_;                  // the file the name led to at the open
   FileId folder_id_{};            // the folder it is in
-  std::optional<FileId> replaced_;  // the file that stood there at the open
+  std::optional<FileKey> replaced_;  // the file that stood there at the open
   std::optional<mode_t> mode_after_;
   Descriptor file_;  // the existing file, opened and locked, when new bytes are to be copied into it
   std::unique_ptr<ListedForRemoval> temporary_;

@@ -27,6 +27,12 @@ std::string reason(int error) {
 // "<what>: <why the call failed>".
 std::string failed(const std::string& what, int error = errno) { return what + ": " + reason(error); }
 
+// Why a step that writes no bytes failed (an open, a rename): the disk is
+// full only where the system says so.
+Placed not_placed(const std::string& what, int error = errno) {
+  return {failed(what, error), error == ENOSPC || error == EDQUOT};
+}
+
 // Copies what is left to read of `from` over the start of `to`, through
 // `buffer`. The number of bytes copied; -1 when a call failed.
 off_t copy_bytes(int from, int to, std::span<char> buffer) {
@@ -89,19 +95,35 @@ void keep_mode(int fd, mode_t mode, const std::string& shown, std::ostream& noti
   notices << failed(shown + ": the setuid and setgid bits that writing it cleared could not be set again") << '\n';
 }
 
+// Removes the kept copy `kept` of the file `shown` once the file holds
+// `holds`: when it cannot be removed, says so on `notices`, and that it is no
+// longer needed. Piece by piece, as remove_or_name.
+void remove_no_longer_needed(const Place& kept, const std::string& shown, const char* holds, std::ostream& notices) {
+  if (::unlinkat(kept.folder, kept.leaf.c_str(), 0) == 0 || errno == ENOENT) return;
+  const int error = errno;
+  write_shown(notices, kept.shown);
+  notices << " could not be removed: " << std::strerror(error) << "; it is no longer needed, ";
+  write_shown(notices, shown);
+  notices << " holds " << holds << ": remove it\n";
+}
+
 // Keeps the `size` earlier bytes of the file `file` in `kept`: copied under
 // the part name, written to the disk, then given the kept name and its
 // folder written to the disk, so that a kept copy under its name is always
 // whole. The kept copy, open; empty when it could not be made, with `why`
 // saying why and nothing left behind.
 Descriptor keep_earlier_bytes(int file, off_t size, const std::string& shown, const KeptCopy& kept,
-                              std::span<char> buffer, std::ostream& notices, std::string& why) {
+                              std::span<char> buffer, std::ostream& notices, Placed& why) {
   const std::string what = "the earlier bytes of " + shown + " could not be kept in " + kept.kept.shown;
   struct stat st{};
-  // It may hold the only whole copy of an earlier file: it stays as it is.
+  // A file there may hold the only whole copy of an earlier file: it stays
+  // as it is; so does anything else there.
   if (::fstatat(kept.kept.folder, kept.kept.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    why = kept.kept.shown + " is in the way of the copy of the earlier bytes of " + shown +
-          ": it may hold them from a copy that did not end; move it away and run again";
+    why.why = S_ISREG(st.st_mode) ? kept.kept.shown + " is in the way of the copy of the earlier bytes of " + shown +
+                                        ": it may hold them from a copy that did not end; move it away and run again"
+                                  : what_stands(st) + " stands at " + kept.kept.shown +
+                                        ", in the way of the copy of the earlier bytes of " + shown +
+                                        ": move it away and run again";
     return {};
   }
   std::optional<ListedForRemoval> listed;
@@ -109,19 +131,21 @@ Descriptor keep_earlier_bytes(int file, off_t size, const std::string& shown, co
   Descriptor keep(::openat(kept.part.folder, kept.part.leaf.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!keep && errno == EEXIST) {
-    why = kept.part.shown + " is in the way of the copy of the earlier bytes of " + shown +
-          ": another run may be making it; remove it when no run is writing in its folder";
+    why.why = kept.part.shown + " is in the way of the copy of the earlier bytes of " + shown +
+              ": another run may be making it; remove it when no run is writing in its folder";
     return {};
   }
   if (!keep) {
-    why = failed(what);
+    why = not_placed(what);
     return {};
   }
   int error = copy_whole(file, keep.get(), size, buffer);
   if (error == 0 && !synced(keep.get())) error = errno;
   bool named = false;
+  bool renamed = true;
   if (error == 0) {
     named = ::renameat(kept.part.folder, kept.part.leaf.c_str(), kept.kept.folder, kept.kept.leaf.c_str()) == 0;
+    renamed = named;
     if (!named) error = errno;
   }
   listed.reset();
@@ -129,20 +153,22 @@ Descriptor keep_earlier_bytes(int file, off_t size, const std::string& shown, co
   if (error == 0) return keep;
   keep.close();
   remove_or_name(named ? kept.kept : kept.part, notices);
-  why = failed(what, error);
+  // The copy, or the kept copy or its name written to the disk, failed
+  // unless the rename did or the file changed while it was read.
+  why = renamed && error != kChanged ? Placed{failed(what, error), true} : not_placed(what, error);
   return {};
 }
 
 // Rewrites the existing file `file` (shown as `shown`) with the bytes of
 // `temporary`, keeping its earlier bytes in `kept` until the new ones are
-// on the disk. "" when done, otherwise why not.
-std::string copy_into(const Place& temporary, int file, const std::string& shown, const KeptCopy& kept,
-                      std::span<char> buffer, std::ostream& notices) {
+// on the disk. Why not, when it was not done.
+Placed copy_into(const Place& temporary, int file, const std::string& shown, const KeptCopy& kept,
+                 std::span<char> buffer, std::ostream& notices) {
   Descriptor in(::openat(temporary.folder, temporary.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!in) return failed(shown_text(temporary.shown) + " could not be opened to copy it into " + shown);
+  if (!in) return {failed(shown_text(temporary.shown) + " could not be opened to copy it into " + shown)};
   struct stat old{}, now{};
-  if (::fstat(file, &old) != 0 || ::fstat(in.get(), &now) != 0) return failed(shown + " could not be examined");
-  std::string why;
+  if (::fstat(file, &old) != 0 || ::fstat(in.get(), &now) != 0) return {failed(shown + " could not be examined")};
+  Placed why;
   Descriptor keep = keep_earlier_bytes(file, old.st_size, shown, kept, buffer, notices, why);
   if (!keep) return why;
 
@@ -163,39 +189,39 @@ std::string copy_into(const Place& temporary, int file, const std::string& shown
   const int error = errno;
   if (step == Failed::nothing) {
     keep.close();
-    remove_or_name(kept.kept, notices);
-    return "";
+    remove_no_longer_needed(kept.kept, shown, "its whole new bytes", notices);
+    return {};
   }
   int back = copy_whole(keep.get(), file, old.st_size, buffer);
   if (back == 0 && !synced(file)) back = errno;
   if (back == 0) {
     keep.close();
-    remove_or_name(kept.kept, notices);
+    remove_no_longer_needed(kept.kept, shown, "its whole earlier bytes again", notices);
   }
   const std::string what = step == Failed::room   ? failed("no room could be secured for the new bytes of " + shown, error)
                            : step == Failed::copy ? failed("the new bytes could not be copied into " + shown, error)
                            : step == Failed::cut  ? failed(shown + " could not be cut to its new size", error)
                                                   : failed("the new bytes of " + shown + " could not be written to the disk", error);
   if (back != 0)
-    return what + "; its earlier bytes could not be written back (" + reason(back) + "): they are kept in " +
-           kept.kept.shown;
-  return what + "; its earlier bytes are back in place";
+    return {what + "; its earlier bytes could not be written back (" + reason(back) + "): they are kept in " +
+                kept.kept.shown,
+            true};
+  return {what + "; its earlier bytes are back in place", true};
 }
 
 // Makes the new file `target` with the bytes of `temporary`; removes it again
-// when they cannot all be written. "" when done, otherwise why not.
-std::string copy_into_new(const Place& temporary, const Place& target, std::span<char> buffer,
-                          std::ostream& notices) {
+// when they cannot all be written. Why not, when it was not done.
+Placed copy_into_new(const Place& temporary, const Place& target, std::span<char> buffer, std::ostream& notices) {
   const std::string shown = shown_text(target.shown);
   Descriptor in(::openat(temporary.folder, temporary.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!in) return failed(shown_text(temporary.shown) + " could not be opened to copy it into " + shown);
+  if (!in) return {failed(shown_text(temporary.shown) + " could not be opened to copy it into " + shown)};
   Descriptor out(::openat(target.folder, target.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           0666));
-  if (!out) return failed(shown + " could not be made");
-  if (copy_bytes(in.get(), out.get(), buffer) >= 0 && out.close()) return "";
+  if (!out) return not_placed(shown + " could not be made");
+  if (copy_bytes(in.get(), out.get(), buffer) >= 0 && out.close()) return {};
   const int error = errno;
   out.close();
-  const std::string why = failed("the new bytes could not be copied into " + shown, error);
+  Placed why{failed("the new bytes could not be copied into " + shown, error), true};
   remove_or_name(target, notices);
   return why;
 }
@@ -261,42 +287,57 @@ std::string held_by_another_run(const std::string& name) {
   return "another run is writing the file " + shown_text(name) + ": one run at a time may write it; wait for it to end";
 }
 
-std::string put_in_place(const Place& temporary, const Place& target, Descriptor& file, std::span<char> buffer,
-                         std::ostream& notices) {
+Placed put_in_place(const Place& temporary, const Place& target, Descriptor& file, std::span<char> buffer,
+                    std::ostream& notices) {
   const SignalsHeld held;
   struct stat st{};
-  // A second name given to the file while the run worked: it must see the new bytes too.
+  // A second name given to the file while the run worked: it must see the
+  // new bytes too, so the file is never renamed over.
   if (!file && ::fstatat(target.folder, target.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
       st.st_nlink >= 2) {
     file = open_for_copy(target);
     if (!file) {
-      const std::string why = errno == EWOULDBLOCK
-                                  ? held_by_another_run(target.shown)
-                                  : failed(shown_text(target.shown) + " could not be opened to copy the new bytes into it");
+      Placed why{errno == EWOULDBLOCK ? held_by_another_run(target.shown)
+                                      : not_opened_for_copy(shown_text(target.shown), errno)};
       remove_or_name(temporary, notices);
       return why;
     }
   }
-  std::string why;
+  Placed why;
   if (file) {
     why = copy_into(temporary, file.get(), shown_text(target.shown), kept_beside(target), buffer, notices);
   } else if (::renameat(temporary.folder, temporary.leaf.c_str(), target.folder, target.leaf.c_str()) == 0) {
-    return "";
+    return {};
   } else {
-    why = failed(shown_text(temporary.shown) + " could not be renamed to " + shown_text(target.shown));
+    why = not_placed(shown_text(temporary.shown) + " could not be renamed to " + shown_text(target.shown));
   }
   remove_or_name(temporary, notices);
   return why;
 }
 
-std::string copy_in_place(const Place& temporary, const Place& target, Descriptor& file, const KeptCopy& kept,
-                          std::span<char> buffer, std::ostream& notices) {
+Placed copy_in_place(const Place& temporary, const Place& target, Descriptor& file, const KeptCopy& kept,
+                     std::span<char> buffer, std::ostream& notices) {
   const SignalsHeld held;
-  std::string why = !file || gone(file.get())
-                        ? copy_into_new(temporary, target, buffer, notices)
-                        : copy_into(temporary, file.get(), shown_text(target.shown), kept, buffer, notices);
+  Placed why = !file || gone(file.get())
+                   ? copy_into_new(temporary, target, buffer, notices)
+                   : copy_into(temporary, file.get(), shown_text(target.shown), kept, buffer, notices);
   remove_or_name(temporary, notices);
   return why;
+}
+
+std::string not_opened_for_copy(const std::string& shown, int error) {
+  return failed(shown + " could not be opened to copy the new bytes into it", error);
+}
+
+std::string what_stands(const struct stat& st) {
+  switch (st.st_mode & S_IFMT) {
+    case S_IFREG: return "a file";
+    case S_IFDIR: return "a folder";
+    case S_IFLNK: return "a symbolic link";
+    case S_IFIFO: return "a FIFO";
+    case S_IFSOCK: return "a socket";
+    default: return "a device";
+  }
 }
 
 // Writes the notice piece by piece: it may come when memory has run out.

@@ -80,14 +80,23 @@ Descriptor open_for_copy(const Place& target);
 // What stops a run whose output `name` is a file another run holds.
 std::string held_by_another_run(const std::string& name);
 
+// Why an output could not be put in place; `why` is empty when it was.
+// `in_writing`: what failed was writing its bytes (the bytes themselves, the
+// room for them, the cut to their number, or writing them to the disk), so
+// that the disk may be full or the file not writable.
+struct Placed {
+  std::string why;
+  bool in_writing = false;
+};
+
 // Puts the complete temporary in place of `target`, through `buffer`: renamed
 // over it, or, when `file` is open (the target, opened and locked at the
 // output's open) or the target has other hard links by now, copied into it
 // with its earlier bytes kept beside it. The temporary is gone afterwards.
-// Returns "" when done, otherwise why not: `target` then holds its earlier
+// Returns why not, when it was not done: `target` then holds its earlier
 // bytes under every name, unless the reason says where they are kept. A file
 // that cannot be removed is named on `notices`.
-std::string put_in_place(const Place& temporary, const Place& target, Descriptor& file, std::span<char> buffer,
+Placed put_in_place(const Place& temporary, const Place& target, Descriptor& file, std::span<char> buffer,
                          std::ostream& notices);
 
 // Copies the complete temporary into `target`, for an output that no
@@ -95,9 +104,15 @@ std::string put_in_place(const Place& temporary, const Place& target, Descriptor
 // locked at the output's open) is rewritten as one with other hard links is,
 // its earlier bytes kept in `kept`; where there was none, or it has been
 // removed meanwhile, the file is made anew. The temporary is gone afterwards.
-// Returns "" when done, otherwise why not, as put_in_place.
-std::string copy_in_place(const Place& temporary, const Place& target, Descriptor& file, const KeptCopy& kept,
+// Returns why not, when it was not done, as put_in_place.
+Placed copy_in_place(const Place& temporary, const Place& target, Descriptor& file, const KeptCopy& kept,
                           std::span<char> buffer, std::ostream& notices);
+
+// "<shown> could not be opened to copy the new bytes into it: <reason>".
+std::string not_opened_for_copy(const std::string& shown, int error);
+
+// What stands at a name, for messages: "a folder", "a symbolic link", ...
+std::string what_stands(const struct stat& st);
 
 // Removes the file `place`; when it stands and cannot be removed, says so on
 // `notices`.

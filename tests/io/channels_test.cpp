@@ -630,13 +630,13 @@ TEST(OutputSite, TheRunsOwnFilesAreNeverTakenForAKilledRunsLeftovers) {
                                               std::to_string(folder.st_ino) + "-1-a.zal-tmp"))
                                   .string();
     write_text(first, "bytes at the first name\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    const std::optional<recio::FileKey> key = recio::file_key(first);
+    ASSERT_TRUE(key);
     std::ostringstream notices;
     recio::FolderLocks folders;
     recio::TemporaryFolder temporaries;
-    recio::RunFiles run{folders, temporaries, [](recio::FileId) -> const std::string* { return nullptr; },
-                        own ? std::vector<recio::FileId>{recio::id_of(st)} : std::vector<recio::FileId>{}, notices};
+    recio::RunFiles run{folders, temporaries, [](const recio::FileKey&) -> const std::string* { return nullptr; },
+                        own ? std::vector<recio::FileKey>{*key} : std::vector<recio::FileKey>{}, notices};
     recio::OutputSite::Opened opened = recio::OutputSite::open("a", run);
     ASSERT_TRUE(opened.site != nullptr);
     // The leftover's name is free again and taken by the run's own temporary.

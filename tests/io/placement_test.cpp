@@ -51,7 +51,7 @@ recio::Place here(const std::string& name) { return {AT_FDCWD, name, name}; }
 // Puts out.r2c.zal-tmp in place of out.r2c, which is opened and locked then.
 std::string put_in_place(std::span<char> buffer, std::ostream& notices) {
   recio::Descriptor file;
-  return recio::put_in_place(here("out.r2c.zal-tmp"), here("out.r2c"), file, buffer, notices);
+  return recio::put_in_place(here("out.r2c.zal-tmp"), here("out.r2c"), file, buffer, notices).why;
 }
 
 // Copies held-out.r2c.zal-tmp into out.r2c (opened and locked first, when
@@ -59,7 +59,8 @@ std::string put_in_place(std::span<char> buffer, std::ostream& notices) {
 std::string copy_in_place(std::span<char> buffer, std::ostream& notices) {
   recio::Descriptor file = recio::open_for_copy(here("out.r2c"));
   return recio::copy_in_place(here("held-out.r2c.zal-tmp"), here("out.r2c"), file,
-                              {here("held-out.r2c.zal-part"), here("held-out.r2c.zal-kept")}, buffer, notices);
+                              {here("held-out.r2c.zal-part"), here("held-out.r2c.zal-kept")}, buffer, notices)
+      .why;
 }
 
 TEST(Placement, AFailedCopyIntoAHardLinkedFileLeavesItsEarlierBytes) {

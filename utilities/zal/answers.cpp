@@ -427,6 +427,14 @@ void ask_nca(Run& run) {
   say_lines(con, {"non-contributing areas will not be incorporated", "in the shed file", ""});
 }
 
+// The map and the parameter file named in the answers are inputs of the run
+// from here on, before they are read: the responses file written next, an
+// output like any other, may be neither of them.
+void note_named_inputs(Run& run) {
+  run.ch.note_input(std::string(run.v.fn1.trimmed()));
+  if (run.s.fln_at(2)[0] != 'n') run.ch.note_input(std::string(run.s.fln_at(2).trimmed()));
+}
+
 void ask_questions(Run& run, bool old_file) {
   Store& s = run.s;
   RunValues& v = run.v;
@@ -539,6 +547,7 @@ void ask_questions(Run& run, bool old_file) {
     con.pause(" Waiting  .......  hit return to continue");
   }
 
+  note_named_inputs(run);
   if (!run.ch.open_write(channel::short_lived, kResponses)) {
     con.say("Problems opening zal_responses.txt");
     con.say("Please ensure the file is not already open");
@@ -589,6 +598,10 @@ void read_answers(Run& run) {
   if (found) {
     con.say("Found zal_responses.txt");
     if (const std::optional<ResponsesFile> file = read_current_file()) {
+      // Read for its answers, it is an input like the map: no output may
+      // replace it. (One read only to learn that the questions must be
+      // asked is replaced by the answers, as the questions say.)
+      run.ch.note_input(kResponses);
       read_responses(run, *file);
       return;
     }

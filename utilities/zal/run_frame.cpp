@@ -49,7 +49,9 @@ int run_in_frame(std::istream& in, std::ostream& out, std::ostream& err, std::op
   // Only a normal ending puts the outputs still open in place.
   const std::string unwritten = ch.close_all(status == 0 ? recio::RunEnd::complete : recio::RunEnd::stopped);
   if (!unwritten.empty() && status == 0) {
-    text = "error writing file(s) " + unwritten + ": the disk may be full or the files not writable";
+    text = "error writing file(s) " + unwritten + ": " +
+           (ch.unplaced_in_writing() ? "the disk may be full or the files not writable"
+                                     : "their new bytes could not be put in place");
     status = 1;
   }
   con.raw(text);
