@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing;
-# `ensure-tools.sh fuzz` also clang and its fuzzer runtime for the fuzz targets.
+# `ensure-tools.sh tests` also fusefat and dosfstools, for the tests in a
+# folder that folds case (a FAT image), and `ensure-tools.sh fuzz` clang and
+# its fuzzer runtime for the fuzz targets.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 dpkg -s libgtest-dev >/dev/null 2>&1 || need+=(libgtest-dev)
+if [ "${1:-}" = tests ]; then
+  dpkg -s fusefat >/dev/null 2>&1 || need+=(fusefat)
+  dpkg -s dosfstools >/dev/null 2>&1 || need+=(dosfstools)
+fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)

@@ -5,7 +5,7 @@
 # that the fixtures, all far below 1 MB, pass every hand-over of text to a file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/ensure-tools.sh"
+bash "$top/scripts/ensure-tools.sh" tests
 jobs=$(nproc 2>/dev/null || echo 2)
 for variant in test asan; do
   dir="$top/build/$variant"

@@ -49,6 +49,19 @@ Listed listed(int folder, const std::string& a, const std::string& b) {
   return found;
 }
 
+// The path of the open folder `folder` as the system names it; where it
+// cannot tell, a name made of the folder's device and inode.
+std::string path_of(int folder, const struct stat& in) {
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+  if (n > 0 && static_cast<std::size_t>(n) < path.size()) {
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+  }
+  return std::to_string(in.st_dev) + ":" + std::to_string(in.st_ino);
+}
+
 }  // namespace
 
 std::string folded(std::string_view leaf) {
@@ -59,7 +72,7 @@ std::string folded(std::string_view leaf) {
 }
 
 bool same_file(const FileKey& a, const FileKey& b) {
-  return a.id == b.id || (!a.folded.empty() && a.folder == b.folder && a.folded == b.folded);
+  return a.id == b.id || (!a.folded.empty() && a.id.device == b.id.device && a.folded == b.folded);
 }
 
 bool folds_case(int folder, const std::string& leaf) {
@@ -81,8 +94,8 @@ std::optional<FileKey> file_key_at(int folder, const std::string& leaf) {
   if (::fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
       ::fstat(folder, &in) != 0)
     return std::nullopt;
-  FileKey key{id_of(st), id_of(in), {}};
-  if (folds_case(folder, leaf)) key.folded = folded(leaf);
+  FileKey key{id_of(st), {}};
+  if (folds_case(folder, leaf)) key.folded = folded(path_of(folder, in) + "/" + leaf);
   return key;
 }
 
@@ -96,7 +109,7 @@ std::optional<FileKey> file_key(const std::string& name) {
     if (in)
       if (std::optional<FileKey> key = file_key_at(in.get(), target->filename().string())) return key;
   }
-  return FileKey{id_of(st), {}, {}};
+  return FileKey{id_of(st), {}};
 }
 
 }  // namespace recio

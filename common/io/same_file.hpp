@@ -3,9 +3,10 @@
 // and inode, however its names are spelled. In a folder whose file system
 // folds case (FAT, exFAT), two spellings of one name are one file too, even
 // where the driver gives each spelling an inode number of its own (a FAT
-// image mounted through a FUSE driver): there a file is also known by its
-// folder and its name folded to lower case. In a folder that does not fold
-// case, names that differ only in case are two files.
+// image mounted through a FUSE driver, which does the same for the spellings
+// of a folder's name): there a file is also known by its device and its path
+// folded to lower case. In a folder that does not fold case, names that
+// differ only in case are two files.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,7 @@ namespace recio {
 
 struct FileKey {
   FileId id{};
-  FileId folder{};       // the folder the name is in
-  std::string folded{};  // in a folder that folds case: the name there, in lower case; otherwise empty
+  std::string folded{};  // in a folder that folds case: the file's path, in lower case; otherwise empty
 };
 
 // True when `a` and `b` are one file.

@@ -24,6 +24,7 @@
 #include "io/ending_signals.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
+#include "zal/demo_answers.hpp"
 #include "zal/folder_files.hpp"
 #include "zal/held_watershed.hpp"
 #include "zal/negative_slope_map.hpp"
@@ -41,6 +42,7 @@ using testing_zal::RunResult;
 using testing_zal::RunSpec;
 
 namespace fs = std::filesystem;
+using testing_zal::demo_responses_with;
 using testing_zal::mask_dates;
 
 const std::string kDemo = std::string(ZAL_EXAMPLES) + "/demo";
@@ -449,25 +451,44 @@ TEST(OutputPlacement, ARunKilledDuringTheCopyIntoAHardLinkedFileIsFoundByTheNext
   }
 }
 
-// A name in the temporary folder that another process's file has taken (one
-// that cannot be removed) is passed over for the next; a TMPDIR set but empty
-// is /tmp.
+// The three names of a file's held bytes (new bytes, part copy, kept copy)
+// take one k: a k at any of whose names something stands that is not a
+// killed run's leftover (another process's folder, a link, a FIFO: nothing
+// the run removes, and no kept copy) is passed over for the next. A TMPDIR set
+// but empty is /tmp.
 TEST(OutputPlacement, HeldBytesPassOverATakenNameAndAnEmptyTmpdirIsTmp) {
   const std::string earlier = "an earlier watershed file\n";
   const std::string why =
       "the name of its temporary, new_shd.r2c.zal-tmp, is taken by a file that cannot be removed: Directory not empty";
-  {
+  struct Case {
+    const char* what;
+    const char* ending;  // of the taken name, at k = 1
+    void (*take)(const std::string& name);
+  };
+  const auto folder_with_a_file = [](const std::string& name) {
+    fs::create_directory(name);
+    testing_zal::write_text(name + "/x", "another process's\n");
+  };
+  const auto link = [](const std::string& name) { fs::create_symlink("/nowhere", name); };
+  const auto fifo = [](const std::string& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); };
+  const Case cases[] = {
+      {"a folder at the name of the new bytes", ".zal-tmp", folder_with_a_file},
+      {"a folder at the part copy's name", ".zal-part", folder_with_a_file},
+      {"a link at the part copy's name", ".zal-part", link},
+      {"a link at the kept copy's name", ".zal-kept", link},
+      {"a FIFO at the kept copy's name", ".zal-kept", fifo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const HeldWatershed w(earlier);
-    const std::string taken = w.held(1) + ".zal-tmp";
-    fs::create_directory(taken);
-    testing_zal::write_text(taken + "/x", "another process's\n");
+    const std::string taken = w.held(1) + c.ending;
+    c.take(taken);
     const auto r = w.run();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "new_shd.r2c was written in place, its new bytes held in " + w.temporaries + " until complete: " +
                          why + "\n");
     EXPECT_NE(r.file("new_shd.r2c"), earlier);
     EXPECT_EQ(w.temporary_files(), std::set<std::string>{taken});
-    EXPECT_EQ(read_file(taken + "/x"), "another process's\n");
   }
   const HeldWatershed w(earlier);
   const auto r = w.run({{"TMPDIR", ""}});
@@ -593,16 +614,6 @@ TEST(OutputPlacement, NormalEndingsPutEveryOutputInPlace) {
   }
 }
 
-// The run's answers with one record's value replaced.
-std::string responses_with(const std::string& key, const std::string& value) {
-  std::string responses = read_file(kDemo + "/zal_responses.txt");
-  const auto at = responses.find(key);
-  const auto end = responses.find('\n', at);
-  EXPECT_NE(at, std::string::npos) << key;
-  responses.replace(at, end - at, key + std::string(30 - key.size(), ' ') + value);
-  return responses;
-}
-
 TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
   const std::string map = read_file(kDemo + "/demo.map");
   const std::string par = read_file(kFixtures + "/params/demo.csv");
@@ -620,25 +631,25 @@ TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
   std::vector<Case> cases = {
       {"the map named as a listing",
        {.fixture = kDemo,
-        .files = {{"new_format.shd", map}, {"zal_responses.txt", responses_with("map_file_name", "new_format.shd")}}},
+        .files = {{"new_format.shd", map}, {"zal_responses.txt", demo_responses_with("map_file_name", "new_format.shd")}}},
        "cannot write new_format.shd: it is the same file as new_format.shd, an input of this run",
        "new_format.shd",
        map},
       {"the map named as the other listing",
        {.fixture = kDemo,
-        .files = {{"old_format.shd", map}, {"zal_responses.txt", responses_with("map_file_name", "old_format.shd")}}},
+        .files = {{"old_format.shd", map}, {"zal_responses.txt", demo_responses_with("map_file_name", "old_format.shd")}}},
        "cannot write old_format.shd: it is the same file as old_format.shd, an input of this run",
        "old_format.shd",
        map},
       {"the map named as the run log",
        {.fixture = kDemo,
-        .files = {{"zal_info.txt", map}, {"zal_responses.txt", responses_with("map_file_name", "zal_info.txt")}}},
+        .files = {{"zal_info.txt", map}, {"zal_responses.txt", demo_responses_with("map_file_name", "zal_info.txt")}}},
        "cannot write zal_info.txt: it is the same file as zal_info.txt, an input of this run",
        "zal_info.txt",
        map},
       {"the parameter file behind the channel grid's name",
        {.fixture = kDemo,
-        .files = {{"demo.csv", par}, {"zal_responses.txt", responses_with("par_file_name", "demo.csv")}},
+        .files = {{"demo.csv", par}, {"zal_responses.txt", demo_responses_with("par_file_name", "demo.csv")}},
         .symlinks = {{"new_ch_par.r2c", "demo.csv"}}},
        "cannot write new_ch_par.r2c: it is the same file as demo.csv, an input of this run",
        "demo.csv",
@@ -658,6 +669,17 @@ TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
        "cannot write old_format.shd: it is the same file as new_format.shd, which this run is writing",
        "new_format.shd",
        "an earlier listing\n"},
+      // The answers read from zal_responses.txt make it an input like the map.
+      {"the responses file read as a hard link of the watershed file",
+       {.fixture = kDemo, .hard_links = {{"new_shd.r2c", "zal_responses.txt"}}},
+       "cannot write new_shd.r2c: it is the same file as zal_responses.txt, an input of this run",
+       "zal_responses.txt",
+       read_file(kDemo + "/zal_responses.txt")},
+      {"the run log a link to the responses file read",
+       {.fixture = kDemo, .symlinks = {{"zal_info.txt", "zal_responses.txt"}}},
+       "cannot write zal_info.txt: it is the same file as zal_responses.txt, an input of this run",
+       "zal_responses.txt",
+       read_file(kDemo + "/zal_responses.txt")},
       // Made by the run before the raster is read, the file behind the link is
       // never read as the raster.
       {"the elevation raster a link to a file the run writes first",
@@ -695,6 +717,46 @@ TEST(OutputPlacement, AnOutputOnAnInputOrOnAnotherOutputStopsBeforeItIsOpened) {
   }
 }
 
+// The responses file that the questions write replaces whatever was at its
+// name, but never an input named in the answers: where zal_responses.txt is
+// the map or the parameter file (a hard or symbolic link, read only to learn
+// that the questions must be asked), the run stops before its first byte,
+// naming both, and leaves the folder as it was.
+TEST(OutputPlacement, TheResponsesFileTheQuestionsWriteIsNoInputNamedInThem) {
+  const std::map<std::string, std::string> map{{"demo.map", read_file(kDemo + "/demo.map")}};
+  std::map<std::string, std::string> map_and_par = map;
+  map_and_par["demo.csv"] = read_file(kFixtures + "/params/demo.csv");
+  struct Case {
+    const char* what;
+    RunSpec spec;   // its files are the inputs, which keep their bytes
+    std::string input;  // the input named in the answers that zal_responses.txt is
+  };
+  const std::string with_map = "\ndemo.map\nna\nJQ\n0\n0\n0\n0.0001\nn\nn\n\n";
+  const std::string with_par = "\ndemo.map\ndemo.csv\nJQ\n0\n0\n0\n0.0001\nn\nn\n\n";
+  const Case cases[] = {
+      {"a hard link of the map", {.files = map, .input = with_map, .hard_links = {{"zal_responses.txt", "demo.map"}}},
+       "demo.map"},
+      {"a symbolic link to the map", {.files = map, .input = with_map, .symlinks = {{"zal_responses.txt", "demo.map"}}},
+       "demo.map"},
+      {"a hard link of the parameter file",
+       {.files = map_and_par, .input = with_par, .hard_links = {{"zal_responses.txt", "demo.csv"}}}, "demo.csv"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_zal(c.spec);
+    const std::string stop = "cannot write zal_responses.txt: it is the same file as " + c.input + ", an input of this run";
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.err, stop + "\n") << c.what;
+    EXPECT_EQ(r.lines().back(), stop) << c.what;
+    std::set<std::string> expected;  // a symbolic link is no file of the folder's own
+    for (const auto& [name, existing] : c.spec.hard_links) expected.insert(name);
+    for (const auto& [name, bytes] : c.spec.files) {
+      expected.insert(name);
+      EXPECT_TRUE(r.has(name) && r.file(name) == bytes) << c.what << ": " << name;
+    }
+    EXPECT_EQ(names_of(r), expected) << c.what;
+  }
+}
+
 // The run deletes the stale outputs new.map and new.shd of older versions;
 // a map of either name is no stale output but the input of the run: it stays,
 // and the run reads it to the end.
@@ -702,7 +764,7 @@ TEST(OutputPlacement, AMapNamedLikeAStaleOutputIsNotDeleted) {
   const std::string map = read_file(kDemo + "/demo.map");
   for (const std::string name : {"new.map", "new.shd"}) {
     const auto r = run_zal(
-        {.fixture = kDemo, .files = {{name, map}, {"zal_responses.txt", responses_with("map_file_name", name)}}});
+        {.fixture = kDemo, .files = {{name, map}, {"zal_responses.txt", demo_responses_with("map_file_name", name)}}});
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_TRUE(r.has(name) && r.file(name) == map) << name;
     EXPECT_TRUE(r.has("new_shd.r2c")) << name;
