@@ -397,6 +397,46 @@ TEST(OutputPlacement, ARunKilledDuringTheCopyOfHeldBytesIsFoundByTheNextRun) {
 // removes the part copy and writes the file; killed once they are kept whole,
 // the next run stops at the watershed file's open naming the kept copy, which
 // gives the earlier file back under both names.
+// The copy into a hard-linked watershed file says what happened to it. A
+// part copy put beside the file while the run waits at the question on
+// negative slopes is in the way of the copy: the run stops without a word of
+// a full disk, which it did not meet, and the file keeps its earlier bytes.
+// A kept copy that cannot be removed once the copy is complete is named as no
+// longer needed: the file is whole new under both names.
+TEST(OutputPlacement, TheCopyIntoAHardLinkedFileSaysWhatHappened) {
+  const std::string earlier = "an earlier watershed file\n";
+  const std::string in_the_way = "a part copy another run is making\n";
+  RunSpec spec{.fixture = kDemo,
+               .files = {{"demo.map", map_with_a_negative_slope()}, {"new_shd.r2c", earlier}},
+               .input = repeated("\n", 20),
+               .signal_when = "and accept responsibility  y/n",
+               .hard_links = {{"kept.r2c", "new_shd.r2c"}},
+               .when_shown =
+                   [&](const std::string& folder) {
+                     testing_zal::write_text(folder + "/new_shd.r2c.zal-part", in_the_way);
+                   },
+               .input_after = repeated("y\n", 20),
+               .time_limit_seconds = kHangSeconds};
+  const auto stopped = run_zal(spec);
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.err,
+            "new_shd.r2c.zal-part is in the way of the copy of the earlier bytes of new_shd.r2c: another run may be "
+            "making it; remove it when no run is writing in its folder\n"
+            "error writing file new_shd.r2c: its new bytes could not be put in place\n");
+  EXPECT_TRUE(stopped.file("new_shd.r2c") == earlier && stopped.file("kept.r2c") == earlier);
+  EXPECT_EQ(stopped.file("new_shd.r2c.zal-part"), in_the_way);
+
+  spec.when_shown = [](const std::string&) {};
+  spec.env = failing({{"ZAL_FAULT_KIND", "unlink"}, {"ZAL_FAULT_AT", "1"}, {"ZAL_FAULT_FILE", "new_shd.r2c.zal-kept"}});
+  const auto kept = run_zal(spec);
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.err,
+            "new_shd.r2c.zal-kept could not be removed: Input/output error; it is no longer needed, new_shd.r2c holds "
+            "its whole new bytes: remove it\n");
+  EXPECT_TRUE(kept.file("new_shd.r2c") != earlier && kept.file("kept.r2c") == kept.file("new_shd.r2c"));
+  EXPECT_EQ(kept.file("new_shd.r2c.zal-kept"), earlier);
+}
+
 TEST(OutputPlacement, ARunKilledDuringTheCopyIntoAHardLinkedFileIsFoundByTheNextRun) {
   const std::string earlier = repeated("an earlier watershed file, longer than the new one\n", 10000);
   const auto good = run_zal({.fixture = kDemo});
