@@ -246,9 +246,8 @@ bool Channels::finish(File& f, bool place, Placed& why) {
     return written;
   }
   if (written && place) {
-    if (const std::string* other = place_taken(f)) {
-      why.why = "cannot write " + shown_text(f.name) + ": it is the same file as " + shown_text(*other) +
-                ", which this run is writing";
+    why.why = place_taken(f);
+    if (!why.why.empty()) {
       f.site->discard(*notices_);
     } else {
       why = f.site->place({f.buffer.get(), kBufferBytes}, *notices_);
@@ -267,16 +266,18 @@ bool Channels::finish(File& f, bool place, Placed& why) {
   return written || !place;
 }
 
-// The name of another output this run is writing whose file is the one now
-// at the name of `f`: a name given to it while the run worked. Null when
-// there is none.
-const std::string* Channels::place_taken(const File& f) const {
+// Why `f` may not be put in place: the file now at its name is one another
+// output of this run is writing or has written, given that name while the
+// run worked. "" when it may.
+std::string Channels::place_taken(const File& f) const {
   const std::optional<FileKey> now = f.site->placed();
-  if (!now) return nullptr;
+  if (!now) return "";
+  const std::string text = "cannot write " + shown_text(f.name) + ": it is the same file as ";
   for (const auto& [number, other] : files_)
-    if (&other != &f && other.site && other.site->replaced() && same_file(*other.site->replaced(), *now))
-      return &other.name;
-  return nullptr;
+    if (other.site && other.site->replaced() && same_file(*other.site->replaced(), *now))
+      return text + shown_text(other.name) + ", which this run is writing";
+  if (const std::string* output = written_output(*now)) return text + shown_text(*output) + ", which this run has written";
+  return "";
 }
 
 // Stops the run before `name` is read when it is a file an output of this

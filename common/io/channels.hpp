@@ -166,7 +166,7 @@ class Channels {
   static void write_out(File& f, const char* bytes, std::size_t size);
   static std::string write_failure(const File& f);
   void discard(File& f) noexcept;
-  const std::string* place_taken(const File& f) const;
+  std::string place_taken(const File& f) const;
   bool finish(File& f, bool place, Placed& why);
   bool finish_or_discard(File& f, bool place, Placed& why);
 

@@ -701,6 +701,39 @@ class FileSizeLimit {
   void (*handler_)(int);
 };
 
+// A file given the name of an output while the run works, that another
+// output of the run is writing or has put in place: the output whose name it
+// took is not put in place there, so the other keeps its bytes.
+TEST(Channels, AnOutputWhoseNameLeadsToAnotherOutputByItsCloseIsNotPutInPlace) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "the other output put in place" : "the other output still open");
+    InTempDir tmp;
+    write_text("a", "old a\n");
+    fs::create_hard_link("a", "kept");  // a is copied into, and held from its open
+    write_text("b", "old b\n");
+    recio::Channels ch;
+    ASSERT_TRUE(ch.open_write(31, "a"));
+    ch.write(31, "new a");
+    ASSERT_TRUE(ch.open_write(32, "b"));
+    ch.write(32, "new b");
+    if (closed) ch.close(31);
+    fs::remove("b");
+    fs::create_hard_link("a", "b");
+    recio::StopRun stop;
+    try {
+      ch.close(32);
+    } catch (const recio::StopRun& s) {
+      stop = s;
+    }
+    EXPECT_EQ(stop.reason, std::string("cannot write b: it is the same file as a, which this run ") +
+                               (closed ? "has written" : "is writing"));
+    EXPECT_EQ(stop.text, "error writing file b: its new bytes could not be put in place");
+    EXPECT_EQ(ch.close_all(), "");
+    EXPECT_EQ(read_file("a"), "new a\n");
+    EXPECT_EQ(files_in(tmp.path()), (std::set<std::string>{"a", "b", "kept"}));
+  }
+}
+
 TEST(Channels, AFailedWriteStopsAndKeepsTheOldFile) {
   InTempDir tmp;
   write_text("new_shd.r2c", "old\n");
