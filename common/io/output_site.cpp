@@ -194,11 +194,13 @@ void refuse_copy_held_elsewhere(const std::string& name, const Place& file) {
   if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) stop(held_by_another_run(name));
 }
 
-bool writable(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return false;
+// Whether the existing file `file` may be written: 0 when it may, otherwise
+// the system's error of the open that tried.
+int write_refused(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
   ::close(fd);
-  return true;
+  return 0;
 }
 
 // Makes the new file `place` and removes it at once, with the ending signals
@@ -339,7 +341,18 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
   const std::optional<fs::path> target = followed_links(name);
   if (!target || !target->has_filename()) return opened;
   struct stat old{};
-  if (::stat(target->c_str(), &old) == 0 && (!S_ISREG(old.st_mode) || !writable(*target))) return opened;
+  if (::stat(target->c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return opened;
+    // A file that may not be written fails its open as before; one that
+    // could not be tried (no descriptor left, no memory) stops here with the
+    // reason: it is never taken for the first kind and written in place.
+    const int refused = write_refused(*target);
+    if (refused == EACCES || refused == EPERM || refused == EROFS || refused == ETXTBSY) return opened;
+    if (refused != 0) {
+      opened.error = refused;
+      return opened;
+    }
+  }
 
   const FolderLocks::Folder* folder = run.folders.settle(target->parent_path().string());
   if (folder == nullptr) {
@@ -358,7 +371,7 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
   }
   const bool existed = look == 0;
   if (existed && !S_ISREG(old.st_mode)) return opened;
-  if (existed) site->replaced_ = file_key_at(folder->fd, site->target_.leaf);
+  if (existed) site->replaced_ = key_of(folder->fd, site->target_.leaf, old);
   // A file with other names gets the new bytes copied into it at the close.
   const bool linked = existed && old.st_nlink >= 2;
   if (linked) site->lock_file();
@@ -500,7 +513,7 @@ void OutputSite::hold_elsewhere(RunFiles& run, Opened& opened, std::string why) 
 Placed OutputSite::place(std::span<char> buffer, std::ostream& notices) {
   const Place& temporary = temporary_->place();
   Placed why = held_why_.empty() ? put_in_place(temporary, target_, file_, buffer, notices)
-                                      : copy_in_place(temporary, target_, file_, kept_, buffer, notices);
+                                 : copy_in_place(temporary, target_, file_, kept_, buffer, notices);
   temporary_.reset();
   file_.close();
   return why;

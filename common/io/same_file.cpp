@@ -89,14 +89,17 @@ bool folds_case(int folder, const std::string& leaf) {
   return !found.read || !(found.a && found.b);
 }
 
-std::optional<FileKey> file_key_at(int folder, const std::string& leaf) {
-  struct stat st{}, in{};
-  if (::fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-      ::fstat(folder, &in) != 0)
-    return std::nullopt;
+FileKey key_of(int folder, const std::string& leaf, const struct stat& st) {
   FileKey key{id_of(st), {}};
-  if (folds_case(folder, leaf)) key.folded = folded(path_of(folder, in) + "/" + leaf);
+  struct stat in{};
+  if (folds_case(folder, leaf) && ::fstat(folder, &in) == 0) key.folded = folded(path_of(folder, in) + "/" + leaf);
   return key;
+}
+
+std::optional<FileKey> file_key_at(int folder, const std::string& leaf) {
+  struct stat st{};
+  if (::fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return key_of(folder, leaf, st);
 }
 
 std::optional<FileKey> file_key(const std::string& name) {

@@ -7,6 +7,8 @@
 // of a folder's name): there a file is also known by its device and its path
 // folded to lower case. In a folder that does not fold case, names that
 // differ only in case are two files.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,11 @@ std::optional<FileKey> file_key(const std::string& name);
 // The regular file `leaf` in the open folder `folder`, not followed when it
 // is a link; none when there is none.
 std::optional<FileKey> file_key_at(int folder, const std::string& leaf);
+
+// The file `leaf` in the open folder `folder`, of which `st` is a look taken
+// already: known by the look's device and inode, and by its path where the
+// folder folds case.
+FileKey key_of(int folder, const std::string& leaf, const struct stat& st);
 
 // True when the open folder `folder` folds the case of `leaf`, a name in it:
 // where the name or its spelling with every ASCII letter's case swapped

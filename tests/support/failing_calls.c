@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <link.h>
 #include <signal.h>
 #include <malloc.h>
@@ -27,10 +28,18 @@ int __open_2(const char* path, int flags);
 int __open64_2(const char* path, int flags);
 
 enum kind {
-  OPEN_WRITE, OPEN_READ, WRITE, READ, CLOSE, RENAME, UNLINK, FCHMOD, FTRUNCATE, FALLOCATE, FSYNC, ALLOC, ANY, KINDS
+  OPEN_WRITE, OPEN_READ, WRITE, READ, CLOSE, RENAME, UNLINK, FCHMOD, FTRUNCATE, FALLOCATE, FSYNC, STAT, ALLOC, ANY,
+  KINDS
 };
-static const char* const kind_names[KINDS] = {"open_write", "open_read", "write", "read",  "close", "rename", "unlink",
-                                              "fchmod",     "ftruncate", "fallocate", "fsync", "alloc", "any"};
+static const char* const kind_names[KINDS] = {"open_write", "open_read", "write", "read",  "close",
+                                              "rename",     "unlink",    "fchmod", "ftruncate", "fallocate",
+                                              "fsync",      "stat",      "alloc", "any"};
+
+/* The kinds counted together as "any": the calls that act on a file. A look
+ * at a file (stat) and an allocation stand apart, so that a sweep over every
+ * call of "any" fails the same calls whether the program looks at its files
+ * more or less often. */
+static int in_any(int k) { return k != STAT && k != ALLOC; }
 
 static _Atomic long counts[KINDS];
 static _Atomic int armed_kind = -1;
@@ -67,35 +76,6 @@ static int fd_counts(int fd) {
   return fd < WATCHED_FDS && watched_fd[fd];
 }
 
-static void note_open(int fd, const char* path) {
-  if (fd > 2 && fd < WATCHED_FDS) watched_fd[fd] = (char)(by_file && path_counts(path));
-}
-
-/* Counts a call of `kind`, and but for an allocation a call of any kind;
- * true when it is one the armed fault meets. */
-static int chosen(enum kind k) {
-  long n = atomic_fetch_add(&counts[k], 1) + 1;
-  const long any = k == ALLOC ? 0 : atomic_fetch_add(&counts[ANY], 1) + 1;
-  if (armed_kind == ANY && k != ALLOC)
-    n = any;
-  else if (armed_kind != (int)k)
-    return 0;
-  if (fail_at <= 0) return 0;
-  return fail_mode == ZAL_FAULT_ONWARDS ? n >= fail_at : n == fail_at;
-}
-
-/* Counts a call of `kind`; true when it is to fail. */
-static int fails(enum kind k) {
-  return chosen(k) && fail_mode != ZAL_FAULT_SHORT && fail_mode != ZAL_FAULT_CUT;
-}
-
-/* Fails the call; where the fault is a kill, ends the process instead. */
-static int fail(void) {
-  if (fail_mode == ZAL_FAULT_KILL) kill(getpid(), SIGKILL);
-  errno = fail_errno;
-  return -1;
-}
-
 /* The next definition of `name`, looked up once. */
 static void* next_named(_Atomic(void*)* slot, const char* name) {
   void* f = atomic_load(slot);
@@ -114,6 +94,102 @@ static void* next_named(_Atomic(void*)* slot, const char* name) {
 #define NEXT(name)                          \
   static _Atomic(void*) next_##name##_slot; \
   __typeof__(name)* const next_##name = (__typeof__(name)*)next_named(&next_##name##_slot, #name)
+
+/* The trace (ZAL_FAULT_TRACE): the file that gets a line for each call
+ * counted, and the name each descriptor was opened with (its last path
+ * component, cut to the longest name a folder holds), for the calls made on
+ * it. Kept only while tracing. */
+static char trace_path[PATH_MAX];
+static int tracing;
+static char fd_names[WATCHED_FDS][NAME_MAX + 1];
+
+/* Copies the last path component of `path` (a trailing "/" passed over;
+ * "/" stays "/") to `to`, at most `room` - 1 bytes of it, and ends it with a
+ * 0. The number of bytes copied. */
+static size_t copy_last_component(char* to, size_t room, const char* path) {
+  size_t end = strlen(path);
+  while (end > 1 && path[end - 1] == '/') --end;
+  size_t start = end;
+  while (start > 0 && path[start - 1] != '/') --start;
+  if (start == end && end > 0) start = end - 1; /* "/" */
+  size_t size = end - start < room - 1 ? end - start : room - 1;
+  memcpy(to, path + start, size);
+  to[size] = '\0';
+  return size;
+}
+
+static void note_open(int fd, const char* path) {
+  if (fd <= 2 || fd >= WATCHED_FDS) return;
+  watched_fd[fd] = (char)(by_file && path_counts(path));
+  if (tracing) copy_last_component(fd_names[fd], sizeof fd_names[fd], path ? path : "?");
+}
+
+static void note_close(int fd) {
+  if (fd <= 2 || fd >= WATCHED_FDS) return;
+  watched_fd[fd] = 0;
+  if (tracing) fd_names[fd][0] = '\0';
+}
+
+/* The name the descriptor `fd` was opened with, for the trace: "?" for one
+ * the library did not see opened (a dup, a pipe). */
+static const char* fd_name(int fd) { return fd > 2 && fd < WATCHED_FDS && fd_names[fd][0] ? fd_names[fd] : "?"; }
+
+/* The line "<kind> <name>" (or "<kind> <name> <other>", for a rename) at
+ * the end of the trace. Opened, written and closed with the next definitions
+ * of those calls, neither counted nor traced, from a buffer of fixed size: no
+ * allocation, no stdio, and no descriptor held between calls that the program
+ * could meet. */
+static void trace(enum kind k, const char* name, const char* other) {
+  if (!tracing) return;
+  const int error = errno;
+  char line[16 + 2 * (NAME_MAX + 1) + 2];
+  size_t size = strlen(kind_names[k]);
+  memcpy(line, kind_names[k], size);
+  line[size++] = ' ';
+  size += copy_last_component(line + size, NAME_MAX + 1, name ? name : "?");
+  if (other) {
+    line[size++] = ' ';
+    size += copy_last_component(line + size, NAME_MAX + 1, other);
+  }
+  line[size++] = '\n';
+  NEXT(open);
+  NEXT(write);
+  NEXT(close);
+  const int fd = next_open(trace_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    (void)!next_write(fd, line, size);
+    next_close(fd);
+  }
+  errno = error;
+}
+
+/* Counts a call of `kind` on the file `name` (`other`: the second name of a
+ * rename), and a call of any kind when it is one; traces it; true when it is
+ * one the armed fault meets. */
+static int chosen(enum kind k, const char* name, const char* other) {
+  long n = atomic_fetch_add(&counts[k], 1) + 1;
+  const long any = in_any(k) ? atomic_fetch_add(&counts[ANY], 1) + 1 : 0;
+  if (k != ALLOC) trace(k, name, other);
+  if (armed_kind == ANY && in_any(k))
+    n = any;
+  else if (armed_kind != (int)k)
+    return 0;
+  if (fail_at <= 0) return 0;
+  return fail_mode == ZAL_FAULT_ONWARDS ? n >= fail_at : n == fail_at;
+}
+
+/* Counts a call of `kind`; true when it is to fail. */
+static int fails(enum kind k, const char* name, const char* other) {
+  return chosen(k, name, other) && fail_mode != ZAL_FAULT_SHORT && fail_mode != ZAL_FAULT_CUT &&
+         fail_mode != ZAL_FAULT_ZERO;
+}
+
+/* Fails the call; where the fault is a kill, ends the process instead. */
+static int fail(void) {
+  if (fail_mode == ZAL_FAULT_KILL) kill(getpid(), SIGKILL);
+  errno = fail_errno;
+  return -1;
+}
 
 /* The files open for reading, followed only while allocations are to fail:
  * at the first failed allocation the run is reading one of them. Each has
@@ -338,11 +414,18 @@ __attribute__((constructor)) static void arm_from_environment(void) {
     mode = ZAL_FAULT_KILL;
   } else if (mode_name && strcmp(mode_name, "cut") == 0 && kind && kind_named(kind) == READ) {
     mode = ZAL_FAULT_CUT;
+  } else if (mode_name && strcmp(mode_name, "zero") == 0 && kind && kind_named(kind) == WRITE) {
+    mode = ZAL_FAULT_ZERO;
   } else if (mode_name && strcmp(mode_name, "once") != 0) {
-    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, kill, short for ZAL_FAULT_KIND=write "
-            "or cut for ZAL_FAULT_KIND=read\n",
+    fprintf(stderr, "failing_calls: ZAL_FAULT_MODE=%s is not once, onwards, kill, short or zero for "
+            "ZAL_FAULT_KIND=write, or cut for ZAL_FAULT_KIND=read\n",
             mode_name);
     abort();
+  }
+  const char* trace_file = getenv("ZAL_FAULT_TRACE");
+  if (trace_file && *trace_file) {
+    snprintf(trace_path, sizeof trace_path, "%s", trace_file);
+    tracing = 1;
   }
   zal_fault_arm_mode(kind ? kind : "", at ? atol(at) : 0, error ? atoi(error) : EIO, getenv("ZAL_FAULT_FILE"), mode);
   if (getenv("ZAL_FAULT_PLACES") && getenv("ZAL_FAULT_COUNTS")) {
@@ -383,11 +466,11 @@ static enum kind open_kind(int flags) {
 }
 
 /* The open itself, after the count: `fd` from the next definition, or a failure. */
-#define OPEN_BODY(call)                                            \
-  if (path_counts(path) && fails(open_kind(flags))) return fail(); \
-  const int fd = call;                                             \
-  note_open(fd, path);                                             \
-  if (open_kind(flags) == OPEN_READ) track_open(fd, path, flags);  \
+#define OPEN_BODY(call)                                                        \
+  if (path_counts(path) && fails(open_kind(flags), path, NULL)) return fail(); \
+  const int fd = call;                                                         \
+  note_open(fd, path);                                                         \
+  if (open_kind(flags) == OPEN_READ) track_open(fd, path, flags);              \
   return fd
 
 #define MODE_ARG                     \
@@ -448,10 +531,10 @@ int creat64(const char* path, mode_t mode) {
 /* ---------------------------------------------------- calls on a descriptor */
 
 #define FD_CALL(k, fd) \
-  if (fd_counts(fd) && fails(k)) return fail()
+  if (fd_counts(fd) && fails(k, fd_name(fd), NULL)) return fail()
 
 ssize_t read(int fd, void* buffer, size_t size) {
-  if (fd_counts(fd) && chosen(READ)) {
+  if (fd_counts(fd) && chosen(READ, fd_name(fd), NULL)) {
     if (fail_mode != ZAL_FAULT_CUT) return fail();
     /* Another process cuts the file where this read starts. */
     NEXT(lseek);
@@ -492,12 +575,14 @@ off64_t lseek64(int fd, off64_t at, int whence) {
   return result;
 }
 
-/* A write: fails, or has its `size` cut to the first half when it is the one
- * to cut short; a write of one byte cannot be cut. */
-#define WRITE_CALL(fd, size)                                        \
-  if (fd_counts(fd) && chosen(WRITE)) {                             \
-    if (fail_mode != ZAL_FAULT_SHORT) return fail();                \
-    if (size > 1) size /= 2;                                        \
+/* A write: fails, writes nothing and returns 0 when it is the one to take
+ * no byte, or has its `size` cut to the first half when it is the one to cut
+ * short; a write of one byte cannot be cut. */
+#define WRITE_CALL(fd, size)                                 \
+  if (fd_counts(fd) && chosen(WRITE, fd_name(fd), NULL)) {   \
+    if (fail_mode == ZAL_FAULT_ZERO) return 0;               \
+    if (fail_mode != ZAL_FAULT_SHORT) return fail();         \
+    if (size > 1) size /= 2;                                 \
   }
 
 ssize_t write(int fd, const void* bytes, size_t size) {
@@ -519,9 +604,9 @@ ssize_t pwrite64(int fd, const void* bytes, size_t size, off64_t at) {
 }
 
 int close(int fd) {
-  const int failing = fd_counts(fd) && fails(CLOSE);
+  const int failing = fd_counts(fd) && fails(CLOSE, fd_name(fd), NULL);
   if (failing && fail_mode == ZAL_FAULT_KILL) fail();
-  if (fd > 2 && fd < WATCHED_FDS) watched_fd[fd] = 0;
+  note_close(fd);
   track_close(fd);
   NEXT(close);
   const int closed = next_close(fd);
@@ -572,62 +657,120 @@ int fallocate64(int fd, int mode, off64_t at, off64_t size) {
 
 /* posix_fallocate returns its error instead of setting errno. */
 int posix_fallocate(int fd, off_t at, off_t size) {
-  if (fd_counts(fd) && fails(FALLOCATE)) return fail(), fail_errno;
+  if (fd_counts(fd) && fails(FALLOCATE, fd_name(fd), NULL)) return fail(), fail_errno;
   NEXT(posix_fallocate);
   return next_posix_fallocate(fd, at, size);
 }
 
 int posix_fallocate64(int fd, off64_t at, off64_t size) {
-  if (fd_counts(fd) && fails(FALLOCATE)) return fail(), fail_errno;
+  if (fd_counts(fd) && fails(FALLOCATE, fd_name(fd), NULL)) return fail(), fail_errno;
   NEXT(posix_fallocate64);
   return next_posix_fallocate64(fd, at, size);
 }
 
 /* ------------------------------------------------------ calls on a path */
 
-#define PATH_CALL(k, counted) \
-  if ((counted) && fails(k)) return fail()
+#define PATH_CALL(k, counted, name, other) \
+  if ((counted) && fails(k, name, other)) return fail()
 
 int rename(const char* from, const char* to) {
-  PATH_CALL(RENAME, path_counts(from) || path_counts(to));
+  PATH_CALL(RENAME, path_counts(from) || path_counts(to), from, to);
   NEXT(rename);
   return next_rename(from, to);
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
-  PATH_CALL(RENAME, path_counts(from) || path_counts(to));
+  PATH_CALL(RENAME, path_counts(from) || path_counts(to), from, to);
   NEXT(renameat);
   return next_renameat(from_dir, from, to_dir, to);
 }
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
-  PATH_CALL(RENAME, path_counts(from) || path_counts(to));
+  PATH_CALL(RENAME, path_counts(from) || path_counts(to), from, to);
   NEXT(renameat2);
   return next_renameat2(from_dir, from, to_dir, to, flags);
 }
 
 int unlink(const char* path) {
-  PATH_CALL(UNLINK, path_counts(path));
+  PATH_CALL(UNLINK, path_counts(path), path, NULL);
   NEXT(unlink);
   return next_unlink(path);
 }
 
 int unlinkat(int dir, const char* path, int flags) {
-  PATH_CALL(UNLINK, path_counts(path));
+  PATH_CALL(UNLINK, path_counts(path), path, NULL);
   NEXT(unlinkat);
   return next_unlinkat(dir, path, flags);
 }
 
 int rmdir(const char* path) {
-  PATH_CALL(UNLINK, path_counts(path));
+  PATH_CALL(UNLINK, path_counts(path), path, NULL);
   NEXT(rmdir);
   return next_rmdir(path);
 }
 
 int remove(const char* path) {
-  PATH_CALL(UNLINK, path_counts(path));
+  PATH_CALL(UNLINK, path_counts(path), path, NULL);
   NEXT(remove);
   return next_remove(path);
+}
+
+/* ------------------------------------------------------- looks at a file */
+
+/* By path, as the path calls; fstatat with AT_EMPTY_PATH and an empty path
+ * looks at its descriptor, and counts by it. True when it is to fail. */
+static int stat_at_fails(int dir, const char* path, int flags) {
+  if ((flags & AT_EMPTY_PATH) && path != NULL && *path == '\0')
+    return fd_counts(dir) && fails(STAT, fd_name(dir), NULL);
+  return path_counts(path) && fails(STAT, path, NULL);
+}
+
+int stat(const char* path, struct stat* st) {
+  PATH_CALL(STAT, path_counts(path), path, NULL);
+  NEXT(stat);
+  return next_stat(path, st);
+}
+
+int stat64(const char* path, struct stat64* st) {
+  PATH_CALL(STAT, path_counts(path), path, NULL);
+  NEXT(stat64);
+  return next_stat64(path, st);
+}
+
+int lstat(const char* path, struct stat* st) {
+  PATH_CALL(STAT, path_counts(path), path, NULL);
+  NEXT(lstat);
+  return next_lstat(path, st);
+}
+
+int lstat64(const char* path, struct stat64* st) {
+  PATH_CALL(STAT, path_counts(path), path, NULL);
+  NEXT(lstat64);
+  return next_lstat64(path, st);
+}
+
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+  if (stat_at_fails(dir, path, flags)) return fail();
+  NEXT(fstatat);
+  return next_fstatat(dir, path, st, flags);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
+  if (stat_at_fails(dir, path, flags)) return fail();
+  NEXT(fstatat64);
+  return next_fstatat64(dir, path, st, flags);
+}
+
+int fstat(int fd, struct stat* st) {
+  FD_CALL(STAT, fd);
+  NEXT(fstat);
+  return next_fstat(fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+  FD_CALL(STAT, fd);
+  NEXT(fstat64);
+  return next_fstat64(fd, st);
 }
 
 /* ------------------------------------------------------------ allocations */
@@ -659,7 +802,7 @@ int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, v
  * thread: the count after this one's is its number. */
 static int allocation_fails(void) {
   if (!in_main || finding_place) return 0;
-  const int failing = fails(ALLOC);
+  const int failing = fails(ALLOC, NULL, NULL);
   if (places_wanted) note_place(counts[ALLOC]);
   if (!failing) return 0;
   note_inputs();

@@ -206,8 +206,14 @@ TEST(FaultInjection, EveryCallOfEachKindFailedInTurn) {
                                                 {"ZAL_FAULT_MODE", job.kind->mode}})));
     std::ostringstream bad;
     if (r.status == 0) {
+      // The template wfo_spec.new that cannot be opened is passed over with a
+      // line on standard error: the run goes on without it.
+      const auto passed_over = [&](const std::string& file) {
+        return file == "wfo_spec.new" && r.err.find(file + " could not be opened for writing") != std::string::npos;
+      };
       for (const auto& [file, complete] : s.complete)
-        if (r.has(file) && mask_dates(r.file(file)) != complete) bad << file << " is not complete after exit 0\n";
+        if (r.has(file) && mask_dates(r.file(file)) != complete && !passed_over(file))
+          bad << file << " is not complete after exit 0\n";
     } else if (r.status != 1) {
       bad << "the run ended with status " << r.status << "\n";
     } else if (job.kind->ends_normally) {
