@@ -67,7 +67,7 @@ std::map<int, Channels::File>::const_iterator Channels::writer_of(const std::str
   return files_.end();
 }
 
-// The name of the output of this run that put the file `id` in place; null
+// The name of the output of this run that put the file `key` in place; null
 // when none did.
 const std::string* Channels::written_output(const FileKey& key) const {
   for (const auto& [output, output_name] : outputs_done_)
