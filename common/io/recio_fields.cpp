@@ -205,6 +205,22 @@ void e_digits(char* field, int w, const Significant& s, bool is_zero) {
 // Whether Gw.d writes v, rounded to the d digits of s, in its F form.
 bool in_f_form(float v, const Significant& s, int d) { return v == 0 || (s.exp >= -1 && s.exp < d); }
 
+// Fw.d of a value whose |v| x 10^d rounds to n: the digits of its whole part
+// before the point (a 0 when it is 0, only if it fits), then d decimals. A
+// value too wide for the field turns to stars.
+void f_digits(char* field, int w, int d, std::uint64_t n, bool neg) {
+  const bool zero = n < kPowers[d];
+  const int before = zero ? 1 : digit_count(n) - d;
+  int length = (neg ? 1 : 0) + before + 1 + d;
+  const bool drop_zero = zero && length > w;
+  if (drop_zero) --length;
+  if (length > w) return stars(field, w);
+  char* p = digits_before(field + w, n, d);
+  *--p = '.';
+  if (!drop_zero) p = digits_before(p, n, before);
+  if (neg) *--p = '-';
+}
+
 // Fw.d through std::to_chars: huge values, which need up to 39 digits before
 // the point, and more decimals than scaled_whole takes.
 void f_from_chars(char* field, float v, int w, int d) {
@@ -236,15 +252,8 @@ void i_field(char* field, std::int32_t v, int w) {
 }
 
 void f_field(char* field, float v, int w, int d) {
-  // Most values: the digits of |v| x 10^d, those of the whole part before the
-  // point (none when it is 0), then d decimals. One too wide for the field,
-  // which needs more than w digits before the point, turns to stars there.
-  Significant s;
-  if (scaled_whole(v, d, s.digits)) {
-    s.neg = std::signbit(v);
-    s.count = s.digits >= kPowers[d] ? digit_count(s.digits) : d;
-    return fixed_digits(field, w, s, s.count - d);
-  }
+  std::uint64_t n;
+  if (scaled_whole(v, d, n)) return f_digits(field, w, d, n, std::signbit(v));
   if (!std::isfinite(v)) return nonfinite(field, w, v);
   // At least w digits before the point never fit; this also spares to_chars
   // writing the 39 digits of a huge float.
