@@ -165,7 +165,8 @@ class Layout {
   // "(9999(1X,E12.6))", "(2i4,999f5.0)". A row goes through it straight into
   // room made for the whole row at once.
   struct Repeated {
-    std::vector<Item> lead_fields;  // the fields before, one a leading value
+    std::vector<Item> lead_items;   // the items before: literals, nX, and fields of one value each
+    std::size_t lead_fields = 0;    // how many of them are fields
     std::string before;             // the text before each repeated field: literals and nX blanks
     std::size_t kept = 0;           // how much of it a record keeps when the values end there
     Item field;                     // the repeated data descriptor, once

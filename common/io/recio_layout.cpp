@@ -355,11 +355,11 @@ Layout::Layout(std::string_view spec) : spec_(spec) {
 
 // The last top-level item a data descriptor repeated, or a repeated group
 // of literals and nX ending in one data descriptor; before it, data
-// descriptors alone, each taking one leading value. Before each repeated
-// field the literals are written and the blanks of nX too, as a field follows
-// them; where the values end inside a record, it keeps the literals but not
-// the blanks after the last of them. Values past a full record start a new
-// one at the repeated item.
+// descriptors, each taking one leading value, literals and nX. Before each
+// repeated field the literals are written and the blanks of nX too, as a
+// field follows them; where the values end inside a record, it keeps the
+// literals but not the blanks after the last of them. Values past a full
+// record start a new one at the repeated item.
 std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& items) {
   constexpr int kMostLeadFields = 64;
   const auto number = [](const Item& it) {
@@ -369,11 +369,16 @@ std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& 
   Repeated r;
   for (std::size_t k = 0; k + 1 < items.size(); ++k) {
     Item lead = items[k];
-    if (!(number(lead) || (lead.kind == Kind::a && lead.slot < 0)) || lead.repeat > kMostLeadFields)
-      return std::nullopt;
+    if (lead.slot >= 0 || lead.kind == Kind::group || lead.kind == Kind::slash) return std::nullopt;
+    if (lead.kind == Kind::literal || lead.kind == Kind::x) {
+      r.lead_items.push_back(lead);
+      continue;
+    }
+    if (!(number(lead) || lead.kind == Kind::a) || lead.repeat > kMostLeadFields) return std::nullopt;
     const int repeat = lead.repeat;
     lead.repeat = 1;
-    r.lead_fields.insert(r.lead_fields.end(), static_cast<std::size_t>(repeat), lead);
+    r.lead_items.insert(r.lead_items.end(), static_cast<std::size_t>(repeat), lead);
+    r.lead_fields += static_cast<std::size_t>(repeat);
   }
   const Item& top = items.back();
   const bool group = top.kind == Kind::group;
@@ -399,24 +404,35 @@ std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& 
   return r;
 }
 
-// The lead fields first, then room for the repeated fields made at once,
-// blank, and each field written into its place. Leading values past the lead
-// fields go to the repeated field. False where the layout is not of that
-// shape, its field does not take a T, or the values would run into the lead
-// fields again or end among them: the general writer takes those.
+// The items before the repeated one first (as a repeated field follows them,
+// the blanks of their nX are written too), then room for the repeated fields
+// made at once, blank, and each field written into its place. Leading values
+// past the lead fields go to the repeated field. False where the layout is
+// not of that shape, its field does not take a T, or the values would run
+// into the lead items again or end among them: the general writer takes those.
 template <class T>
 bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const {
   if (!repeated_ || !takes<T>(repeated_->field)) return false;
   const Repeated& r = *repeated_;
-  const std::size_t leads = r.lead_fields.size(), per = static_cast<std::size_t>(r.per_record);
+  const std::size_t leads = r.lead_fields, per = static_cast<std::size_t>(r.per_record);
   if (lead.size() < leads) return false;
   const std::span<const Value> extra = lead.subspan(leads);
   for (const Value& v : extra)
     if (!std::holds_alternative<T>(v)) return false;
   const std::size_t n = extra.size() + row.size();
-  if (leads > 0 && (n == 0 || n > per)) return false;
+  if (!r.lead_items.empty() && (n == 0 || n > per)) return false;
 
-  for (std::size_t k = 0; k < leads; ++k) put_value(out, r.lead_fields[k], lead[k], k);
+  std::size_t k = 0;
+  for (const Item& it : r.lead_items) {
+    if (it.kind == Kind::literal) {
+      out += it.text;
+    } else if (it.kind == Kind::x) {
+      out.append(static_cast<std::size_t>(it.repeat), ' ');
+    } else {
+      put_value(out, it, lead[k], k);
+      ++k;
+    }
+  }
   const auto w = static_cast<std::size_t>(r.field.w);
   const bool ends_early = n % per != 0 || n == 0;  // the last record ends before its last field
   const std::size_t records = n / per + (ends_early ? 1 : 0);

@@ -236,6 +236,7 @@ TEST(RecioLayout, RowsThroughOneRepeatedField) {
       {"(3(1X,G12.3))", {}, {0.5f, 1500.0f, 0.0f}, "    0.500        0.150E+04     0.00    "},
       {"(A2,I3,3('|',F4.1))", {std::string_view("ab"), I(-7)}, {1.0f, 2.5f}, "ab -7| 1.0| 2.5|"},
       {"(A2,I3,3('|',F4.1))", {std::string_view("ab"), I(-7), R(0.25f)}, {1.0f, 2.5f}, "ab -7| 0.2| 1.0| 2.5"},
+      {"(I2,2X,'=',1X,3F4.1)", {I(5)}, {1.0f, 2.0f}, " 5  =  1.0 2.0"},
   };
   for (const FloatRowCase& c : floats) {
     std::string out = "x";
