@@ -214,8 +214,9 @@ struct Copy {
   bool ok = true;
 };
 
-// The median of three copies of every output into a fresh file beside it;
-// the copies are removed after each round.
+// The median of three copies of every output into a fresh file beside it.
+// Each copy is removed once made, outside the time, so that the disk holds
+// one copy at a time.
 Copy copy_outputs(const fs::path& folder) {
   const std::vector<fs::path> files = outputs_of(folder);
   std::vector<char> buffer(std::size_t{1} << 20);
@@ -223,10 +224,13 @@ Copy copy_outputs(const fs::path& folder) {
   for (const fs::path& file : files) copy.bytes += fs::file_size(file);
   std::array<double, 3> rounds{};
   for (double& seconds : rounds) {
-    const auto start = Clock::now();
-    for (const fs::path& file : files) copy.ok = copy_file(file, fs::path(file) += ".bench-copy", buffer) && copy.ok;
-    seconds = seconds_since(start);
-    for (const fs::path& file : files) fs::remove(fs::path(file) += ".bench-copy");
+    for (const fs::path& file : files) {
+      const fs::path target = fs::path(file) += ".bench-copy";
+      const auto start = Clock::now();
+      copy.ok = copy_file(file, target, buffer) && copy.ok;
+      seconds += seconds_since(start);
+      fs::remove(target);
+    }
   }
   std::sort(rounds.begin(), rounds.end());
   copy.seconds = rounds[1];
