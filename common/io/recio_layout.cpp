@@ -408,8 +408,9 @@ std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& 
 // the blanks of their nX are written too), then room for the repeated fields
 // made at once, blank, and each field written into its place. Leading values
 // past the lead fields go to the repeated field. False where the layout is
-// not of that shape, its field does not take a T, or the values would run
-// into the lead items again or end among them: the general writer takes those.
+// not of that shape, its field does not take a T, or, with items before the
+// repeated one, the values would end among them or need more than one
+// record: the general writer takes those.
 template <class T>
 bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const {
   if (!repeated_ || !takes<T>(repeated_->field)) return false;

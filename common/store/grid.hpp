@@ -34,6 +34,7 @@ class Grid {
   // A grid moved from is left released: its cells go with it.
   Grid(Grid&& other) noexcept { *this = std::move(other); }
   Grid& operator=(Grid&& other) noexcept {
+    if (this == &other) return *this;
     data_.swap(other.data_);
     std::swap(rows_, other.rows_);
     std::swap(cols_, other.cols_);
