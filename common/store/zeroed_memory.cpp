@@ -8,7 +8,21 @@ namespace zal {
 
 namespace {
 
-bool mapped(std::size_t bytes) { return bytes >= kMappedBytes; }
+// Under AddressSanitizer every block comes from calloc, whose blocks the
+// sanitizer fences, so that a step off the end of a grid is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool mapped(std::size_t bytes) { return !kSanitized && bytes >= kMappedBytes; }
 
 void* try_take(std::size_t bytes) {
   if (!mapped(bytes)) return std::calloc(bytes > 0 ? bytes : 1, 1);

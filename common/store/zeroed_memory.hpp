@@ -5,10 +5,12 @@
 // its pages read as zeros and take no memory until they are written, so an
 // array of millions of cells that must start at 0 costs nothing when it is
 // made, and its pages that are never written never cost anything. A smaller
-// block comes from calloc. ZeroedAllocator default-initialises its elements
-// instead of value-initialising them, so std::vector does not write the zeros
-// a second time: a float or an integer keeps the zero bytes it was given, a
-// type with a constructor (a FixedText) runs it.
+// block comes from calloc, and so does every block in a build with
+// AddressSanitizer, which fences calloc's blocks but not mapped ones.
+// ZeroedAllocator default-initialises its elements instead of
+// value-initialising them, so std::vector does not write the zeros a second
+// time: a float or an integer keeps the zero bytes it was given, a type with
+// a constructor (a FixedText) runs it.
 //
 // When memory runs out the new handler is called, as operator new calls it
 // (the run's memory reserve, io/memory_reserve.hpp, gives itself back there

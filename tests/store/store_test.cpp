@@ -32,7 +32,8 @@ TEST(StoreGrid, BorderReadsZeroOneStepOffEveryEdge) {
 
 // A grid made again after its cells were written starts at 0 again, border
 // included: a small one (from calloc) and one of 300 x 300 cells (mapped from
-// the system), whose freed block the next allocation may take again.
+// the system but under the sanitizer), whose freed block the next allocation
+// may take again.
 TEST(StoreGrid, EveryAllocationStartsAtZeroSmallOrMapped) {
   for (const int side : {3, 300}) {
     Grid<float> g;
@@ -73,6 +74,9 @@ TEST(StoreGrid, AMovedGridIsLeftReleased) {
 // Memory that cannot be had calls the new handler first, as operator new
 // does, so that the run's memory reserve is given back before the stop.
 TEST(StoreGrid, MemoryThatCannotBeHadCallsTheNewHandler) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer ends the process at an allocation it cannot make";
+#endif
   static int calls = 0;
   calls = 0;
   const std::new_handler before = std::set_new_handler([] {
