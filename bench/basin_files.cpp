@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drainage/arrange.hpp"
 #include "io/console.hpp"
@@ -212,6 +213,184 @@ void int_field(TextFile& f, std::int64_t v, int width) {
   f.text(field);
 }
 
+// The keyword parameter file, written from a template: a line "C key
+// forest crops wetland water impervious" gives a per-class row, each of the
+// map's 8 classes taking the value of the class it is most like; a line
+// "R key lowland upland" gives a per-river-class row for river classes 1 to
+// 3 (the first two lowland); "C ClassName" and "R RiverClassName" give the
+// names; any other line is copied as it stands.
+constexpr std::string_view kParameterTemplate = R"(# Parameter file of the synthetic basin
+:FileType,ensim_par_csv_file
+:Version,10.1
+:GlobalParameters
+:iopt,0
+:itype,1
+:itrace,0
+:a1,-999.0
+:a2,1.0
+:a3,-1.0
+:a4,0.0
+:a5,0.985
+:a6,900.0
+:a7,0.9
+:a8,0.0
+:a9,0.5
+:a10,1.5
+:a11,0.5
+:a12,0.0001
+:fmadjust,0.0
+:fmalow,0.0
+:fmahigh,0.0
+:gladjust,0.0
+:rlapse,0.0
+:tlapse,0.0065
+:elvref,250.0
+:rainsnowtemp,0.0
+:radiusinflce,20.0
+:smoothdist,5.0
+:flgevp2,2.0
+:albe,0.11
+:tempa2,50.0
+:tempa3,0.00005
+:tton,0.0
+:lat,45.0
+:chnl(1),1.0
+:chnl(2),1.1
+:chnl(3),1.2
+:chnl(4),1.3
+:chnl(5),1.4
+:EndGlobalParameters
+:RoutingParameters
+:RiverClasses,3
+R RiverClassName
+R flz 1.0E-06 -0.2
+R pwr 2.5 3.0
+R r1n 0.040 0.050
+R r2n 0.030 0.035
+R mndr 1.2 1.1
+R aa2 1.1 0.5
+R aa3 0.043 0.050
+R aa4 1.0 1.0
+R theta 0.5 0.4
+R widep 20.0 30.0
+R kcond 0.1 0.2
+R pool 0.0 0.0
+R rlake 0.0 0.0
+:EndRoutingParameters
+:HydrologicalParameters
+:LandCoverClasses,8
+C ClassName
+C ds 1.0 2.0 3.0 0.0 1.0
+C dsfs 1.5 2.5 3.5 0.0 1.5
+C rec 0.5 0.4 0.3 0.0 0.0
+C ak 36.0 3.6 0.36 -1.0 3.6
+C akfs 0.36 36.0 3.6 -1.0 36.0
+C retn 50.0 40.0 30.0 0.0 0.0
+C ak2 0.1 0.2 0.3 0.0 0.0
+C ak2fs 0.1 0.2 0.3 0.0 1.0
+C r3 10.0 11.0 12.0 13.0 14.0
+C r3fs 20.0 21.0 22.0 23.0 24.0
+C r4 30.0 31.0 32.0 33.0 34.0
+C fpet 3.0 2.0 1.0 1.0 1.0
+C ftall 0.8 1.0 1.0 1.0 1.0
+C flint 1.0 1.0 1.0 1.0 1.0
+C fcap 0.2 0.2 0.2 0.2 0.2
+C ffcap 0.1 0.1 0.1 0.0 0.1
+C spore 0.3 0.3 0.3 0.3 0.3
+C fratio 1.0 2.0 1.0 1.0 1.0
+:EndHydrologicalParameters
+:SnowParameters
+C fm 0.1 0.2 0.1 0.1 0.1
+C base -2.0 0.0 0.0 0.0 0.0
+C fmn 0.0 0.0 0.0 0.0 0.0
+C uadj 0.0 0.0 0.0 0.0 0.0
+C tipm 0.1 0.1 0.1 0.1 0.1
+C rho 0.333 0.333 0.333 0.333 0.333
+C whcl 0.035 0.035 0.035 0.035 0.035
+C alb 0.11 0.11 0.11 0.11 0.11
+C sublim_rate 2.4 2.4 2.4 0.0 0.0
+C idump 1 2 3 4 5
+C snocap 250.0 250.0 250.0 0.0 250.0
+C nsdc 1 1 1 1 1
+C sdcsca 1.0 1.0 1.0 1.0 1.0
+C sdcd 100.0 50.0 100.0 1.0 100.0
+:EndSnowParameters
+:InterceptionCapacityTable
+C IntCap_Jan 1.0 0.0 1.0 0.5 0.0
+C IntCap_Feb 2.0 0.0 1.0 0.5 0.0
+C IntCap_Mar 3.0 0.0 1.0 0.5 0.0
+C IntCap_Apr 4.0 0.0 1.0 0.5 0.0
+C IntCap_May 5.0 0.0 1.0 0.5 0.0
+C IntCap_Jun 6.0 0.0 2.0 0.5 0.0
+C IntCap_Jul 7.0 0.0 2.0 0.5 0.0
+C IntCap_Aug 8.0 0.0 2.0 0.5 0.0
+C IntCap_Sep 9.0 0.0 2.0 0.5 0.0
+C IntCap_Oct 10.0 0.0 1.0 0.5 0.0
+C IntCap_Nov 11.0 0.0 1.0 0.5 0.0
+C IntCap_Dec 12.0 0.0 1.0 0.5 0.0
+:EndInterceptionCapacityTable
+:MonthlyEvapotranspirationTable
+C Montly_ET_Jan 0.5 0.6 0.7 0.8 0.0
+C Montly_ET_Jul 5.0 6.0 7.0 8.0 0.0
+:EndMonthlyEvapotranspirationTable
+:OptimizationSwitches
+:numa,0
+:nper,1
+:kc,5
+:maxn,2000
+:ddsflg,0
+:errflg,1
+:EndOptimizationSwitches
+)";
+
+// For each of the map's classes (kClassNames), the template column it takes:
+// forest, crops, wetland, water or impervious.
+constexpr std::array<std::size_t, 8> kTemplateColumn{0, 1, 1, 0, 1, 2, 3, 4};
+constexpr std::array<std::string_view, 3> kRiverNames{"lowland", "midland", "upland"};
+constexpr std::array<std::size_t, 3> kRiverColumn{0, 0, 1};
+
+// The words of a template line after its first.
+std::vector<std::string_view> words_after_first(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = line.find(' '); at != std::string_view::npos;) {
+    const std::size_t next = line.find(' ', at + 1);
+    words.push_back(line.substr(at + 1, next == std::string_view::npos ? next : next - at - 1));
+    at = next;
+  }
+  return words;
+}
+
+template <std::size_t N>
+void parameter_row(TextFile& f, std::string_view key, const std::vector<std::string_view>& values,
+                   const std::array<std::size_t, N>& column, const std::array<std::string_view, N>& names) {
+  f.put(':');
+  f.text(key);
+  for (std::size_t k = 0; k < N; ++k) {
+    f.put(',');
+    f.text(values.empty() ? names[k] : values[column[k]]);
+  }
+  f.put(',');
+  f.end_line();
+}
+
+void parameter_file(TextFile& f) {
+  for (std::string_view rest = kParameterTemplate; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    const std::vector<std::string_view> words = words_after_first(line);
+    const std::vector<std::string_view> values(words.begin() + (words.empty() ? 0 : 1), words.end());
+    if (line.starts_with("C ")) {
+      parameter_row(f, words[0], values, kTemplateColumn, kClassNames);
+    } else if (line.starts_with("R ")) {
+      parameter_row(f, words[0], values, kRiverColumn, kRiverNames);
+    } else {
+      f.text(line);
+      f.end_line();
+    }
+  }
+}
+
 }  // namespace
 
 BasinFiles write_basin_files(const std::filesystem::path& folder, const BasinShape& shape) {
@@ -316,10 +495,16 @@ BasinFiles write_basin_files(const std::filesystem::path& folder, const BasinSha
   }
 
   {
+    TextFile f(folder / "basin.csv");
+    parameter_file(f);
+    result.input_bytes += f.close();
+  }
+
+  {
     TextFile f(folder / "zal_responses.txt");
     key(f, "version_#", 26), int_field(f, 4, 5), f.end_line();
     key(f, "map_file_name", 30), f.text("basin.map"), f.end_line();
-    key(f, "par_file_name", 30), f.text("na"), f.end_line();
+    key(f, "par_file_name", 30), f.text("basin.csv"), f.end_line();
     key(f, "initial", 30), f.text("BENCH"), f.end_line();
     // A rank of 8 digits would fill its 8 columns and run into the count:
     // the record is read in free format, so it gets a blank of its own.

@@ -1,24 +1,28 @@
-// bench_run: whole runs of the basin builder on synthetic basins of 1, 4 and
-// 16 million cells (1000, 2000 and 4000 cells a side), each with 8 land-cover
-// classes, a lake, nca.r2s, dem.r2s, bankfull values and one outlet (a
-// sub-watershed of about 60 % of the basin).
+// bench_run: whole runs of the basin builder on synthetic basins of 500, 1000,
+// 2000 and 4000 cells a side (a quarter of a million to 16 million cells),
+// each with 8 land-cover classes, a lake, nca.r2s, dem.r2s, bankfull values,
+// a parameter file and one outlet (a sub-watershed of about 60 % of the
+// basin), every question answered.
 //
 // For each size, in a temporary folder: one child process writes the input
 // files; another runs the whole run in-process (start-up, every step of
-// run_steps() with a clock, the run ending) and reports its time per step,
-// its peak resident memory (VmHWM) and the bytes of the grids and tables its
-// store holds at the end of the run. Then, in the same folder, the I/O floor:
-// the time to read() the input files' bytes and to write() as many bytes as
-// the run wrote, without parsing or formatting. The folder is deleted before
-// the next size.
+// run_steps() with a clock, the run ending) and reports its time and resident
+// memory after each step, its peak resident memory (VmHWM) and the bytes of
+// the grids and tables its store holds at the end of the run. Then, in the
+// same folder, the time to copy every file the run wrote into a fresh file
+// beside it, with read() and write() through a buffer of 1 MiB (the median of
+// three copies): the time the output's bytes take to pass through the file
+// system, against which the run is measured. The folder is deleted before the
+// next size.
 //
-// Prints per size the time of every step, the share of the four parts of the
-// run (reading, drainage order, land cover, outputs, with the per-cell checks
-// and the sub-watershed apart), and the targets: 4 million cells under 30 s
-// and within 5 times its I/O floor; peak memory at most 1.25 times the store's
-// bytes; 16 million cells within 5 times the time of 4 million.
+// Prints per size the time and memory after every step, the share of the
+// parts of the run, the run's time over the copy's, and its peak memory per
+// grid cell; then how both grow from size to size, and the targets: the run
+// within 2.5 times the copy of its output from 1000 cells a side up, at most
+// 200 bytes a cell at 2000 and 4000 cells a side, and both growing no faster
+// than the cell count (times log n for the time).
 //
-//   bench_run              the three sizes
+//   bench_run              the four sizes
 //   bench_run 1000 300     only the sides named
 //   bench_run keep 20      and keep the folders (inputs and outputs)
 #include <fcntl.h>
@@ -26,7 +30,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +83,7 @@ struct RunResult {
   double seconds[kMaxSteps] = {};
   double user[kMaxSteps] = {};    // CPU time in the program's own code
   double system[kMaxSteps] = {};  // CPU time in the kernel: page faults, copies into the page cache
+  long resident_kb[kMaxSteps] = {};  // VmRSS after the step
   double total_seconds = 0, total_user = 0, total_system = 0;
   std::uint64_t store_bytes = 0;
   long peak_kb = 0;
@@ -110,6 +117,7 @@ void note_step(std::string_view name, double seconds) {
   std::memcpy(r.names[r.steps], name.data(), n);
   r.user[r.steps] = now.user - g_cpu.user;
   r.system[r.steps] = now.system - g_cpu.system;
+  r.resident_kb[r.steps] = status_kb("VmRSS");
   g_cpu = now;
   r.seconds[r.steps++] = seconds;
 }
@@ -168,47 +176,65 @@ struct MadeFiles {
 
 bool is_input(const fs::path& file) {
   const std::string name = file.filename().string();
-  return name == "basin.map" || name == "nca.r2s" || name == "dem.r2s" || name == "zal_responses.txt";
+  return name == "basin.map" || name == "nca.r2s" || name == "dem.r2s" || name == "basin.csv" ||
+         name == "zal_responses.txt";
 }
 
-struct IoFloor {
-  double read_seconds = 0, write_seconds = 0;
-  std::uint64_t read_bytes = 0, written_bytes = 0;
+// The files the run wrote: every regular file of the folder but the inputs.
+std::vector<fs::path> outputs_of(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && !is_input(entry.path())) files.push_back(entry.path());
+  return files;
+}
+
+// Copies `from` into the new file `to` with read() and write(); false when a
+// call fails.
+bool copy_file(const fs::path& from, const fs::path& to, std::vector<char>& buffer) {
+  const int in = open(from.c_str(), O_RDONLY);
+  if (in < 0) return false;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  bool ok = out >= 0;
+  for (ssize_t got; ok && (got = read(in, buffer.data(), buffer.size())) != 0;) {
+    ok = got > 0;
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+      ok = w > 0;
+      done += ok ? w : 0;
+    }
+  }
+  close(in);
+  if (out >= 0 && close(out) != 0) ok = false;
+  return ok;
+}
+
+struct Copy {
+  double seconds = 0;
+  std::uint64_t bytes = 0;
+  bool ok = true;
 };
 
-// read() of every input file and write() of `out_bytes` bytes into a new file
-// of the same folder, through a 1 MiB buffer.
-IoFloor io_floor(const fs::path& folder, std::uint64_t out_bytes) {
-  IoFloor f;
-  std::vector<char> buffer(std::size_t{1} << 20, 'x');
-  auto start = Clock::now();
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!is_input(entry.path())) continue;
-    const int fd = open(entry.path().c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    for (ssize_t got; (got = read(fd, buffer.data(), buffer.size())) > 0;)
-      f.read_bytes += static_cast<std::uint64_t>(got);
-    close(fd);
-  }
-  f.read_seconds = seconds_since(start);
-
-  const fs::path target = folder / "io_floor.bin";
-  start = Clock::now();
-  const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd >= 0) {
-    std::uint64_t left = out_bytes;
-    while (left > 0) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-      const ssize_t w = write(fd, buffer.data(), n);
-      if (w <= 0) break;
-      left -= static_cast<std::uint64_t>(w);
-      f.written_bytes += static_cast<std::uint64_t>(w);
+// The median of three copies of every output into a fresh file beside it.
+// Each copy is removed once made, outside the time, so that the disk holds
+// one copy at a time.
+Copy copy_outputs(const fs::path& folder) {
+  const std::vector<fs::path> files = outputs_of(folder);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  Copy copy;
+  for (const fs::path& file : files) copy.bytes += fs::file_size(file);
+  std::array<double, 3> rounds{};
+  for (double& seconds : rounds) {
+    for (const fs::path& file : files) {
+      const fs::path target = fs::path(file) += ".bench-copy";
+      const auto start = Clock::now();
+      copy.ok = copy_file(file, target, buffer) && copy.ok;
+      seconds += seconds_since(start);
+      fs::remove(target);
     }
-    close(fd);
   }
-  f.write_seconds = seconds_since(start);
-  fs::remove(target);
-  return f;
+  std::sort(rounds.begin(), rounds.end());
+  copy.seconds = rounds[1];
+  return copy;
 }
 
 // The parts of the run the steps belong to.
@@ -238,22 +264,44 @@ double mb(std::uint64_t bytes) { return static_cast<double>(bytes) / 1.0e6; }
 
 struct SizeFigures {
   int side = 0;
-  double run_seconds = 0, floor_seconds = 0, user_seconds = 0, system_seconds = 0;
-  double peak_mb = 0, store_mb = 0;
+  double cells = 0;
+  double run_seconds = 0, copy_seconds = 0;
+  double peak_bytes = 0, store_bytes = 0, output_bytes = 0;
   bool ok = false;
+  double ratio() const { return run_seconds / copy_seconds; }
+  double bytes_per_cell() const { return peak_bytes / cells; }
 };
+
+void print_steps(const RunResult& run) {
+  std::printf("   %-34s %9s %6s %9s %9s %10s\n", "step", "seconds", "share", "user s", "system s", "RSS MB");
+  for (int k = 0; k < run.steps; ++k)
+    std::printf("   %-34s %9.3f %5.1f%% %9.3f %9.3f %10.1f\n", run.names[k], run.seconds[k],
+                100.0 * run.seconds[k] / run.total_seconds, run.user[k], run.system[k],
+                static_cast<double>(run.resident_kb[k]) * 1024.0 / 1.0e6);
+  std::printf("   %-34s %9.3f %6s %9.3f %9.3f\n", "whole run", run.total_seconds, "", run.total_user,
+              run.total_system);
+  const char* order[] = {"reading", "drainage order", "land cover", "checks, sub-watershed", "outputs"};
+  std::printf("   parts:");
+  for (const char* part : order) {
+    double t = 0;
+    for (int k = 0; k < run.steps; ++k)
+      if (std::string_view(part_of(run.names[k])) == part) t += run.seconds[k];
+    std::printf("  %s %.1f%%", part, 100.0 * t / run.total_seconds);
+  }
+  std::printf("\n");
+}
 
 SizeFigures bench_size(int side) {
   SizeFigures fig;
   fig.side = side;
+  fig.cells = static_cast<double>(side) * side;
   std::string tmpl = (fs::temp_directory_path() / "zal-bench-run-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) {
     std::perror("mkdtemp");
     return fig;
   }
   const fs::path folder = tmpl;
-  const long long cells = static_cast<long long>(side) * side;
-  std::printf("-- %d x %d cells (%lld), in %s\n", side, side, cells, folder.c_str());
+  std::printf("-- %d x %d cells (%.0f), in %s\n", side, side, fig.cells, folder.c_str());
 
   MadeFiles made;
   const bool made_ok = in_child(made, [&] {
@@ -283,50 +331,65 @@ SizeFigures bench_size(int side) {
     return fig;
   }
 
-  std::uint64_t in_bytes = 0, out_bytes = 0;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file()) (is_input(entry.path()) ? in_bytes : out_bytes) += entry.file_size();
-  const IoFloor floor = io_floor(folder, out_bytes);
+  const Copy copy = copy_outputs(folder);
   std::error_code ec;
   if (!g_keep) fs::remove_all(folder, ec);
 
   std::printf("   exit status %d%s%s\n", run.status, run.stop_text[0] ? ": " : "", run.stop_text);
-  std::printf("   %-34s %9s %6s %9s %9s\n", "step", "seconds", "share", "user s", "system s");
-  for (int k = 0; k < run.steps; ++k)
-    std::printf("   %-34s %9.3f %5.1f%% %9.3f %9.3f\n", run.names[k], run.seconds[k],
-                100.0 * run.seconds[k] / run.total_seconds, run.user[k], run.system[k]);
-  std::printf("   %-34s %9.3f %6s %9.3f %9.3f\n", "whole run", run.total_seconds, "", run.total_user,
-              run.total_system);
-  const char* order[] = {"reading", "drainage order", "land cover", "checks, sub-watershed", "outputs"};
-  std::printf("   parts:");
-  for (const char* part : order) {
-    double t = 0;
-    for (int k = 0; k < run.steps; ++k)
-      if (std::string_view(part_of(run.names[k])) == part) t += run.seconds[k];
-    std::printf("  %s %.1f%%", part, 100.0 * t / run.total_seconds);
-  }
-  std::printf("\n");
-  const double floor_seconds = floor.read_seconds + floor.write_seconds;
-  std::printf("   I/O floor: read %.1f MB in %.3f s, write %.1f MB in %.3f s: %.3f s; run / floor %.1f\n",
-              mb(floor.read_bytes), floor.read_seconds, mb(floor.written_bytes), floor.write_seconds, floor_seconds,
-              run.total_seconds / floor_seconds);
-  std::printf("   memory: peak %.1f MB, store grids and tables %.1f MB, peak / store %.2f (console %.1f kB)\n",
-              static_cast<double>(run.peak_kb) * 1024.0 / 1.0e6, mb(run.store_bytes),
-              static_cast<double>(run.peak_kb) * 1024.0 / static_cast<double>(run.store_bytes),
-              static_cast<double>(run.console_bytes) / 1.0e3);
-  std::printf("\n");
+  print_steps(run);
   fig.run_seconds = run.total_seconds;
-  fig.user_seconds = run.total_user;
-  fig.system_seconds = run.total_system;
-  fig.floor_seconds = floor_seconds;
-  fig.peak_mb = static_cast<double>(run.peak_kb) * 1024.0 / 1.0e6;
-  fig.store_mb = mb(run.store_bytes);
-  fig.ok = run.status == 0;
-  (void)in_bytes;
+  fig.copy_seconds = copy.seconds;
+  fig.peak_bytes = static_cast<double>(run.peak_kb) * 1024.0;
+  fig.store_bytes = static_cast<double>(run.store_bytes);
+  fig.output_bytes = static_cast<double>(copy.bytes);
+  fig.ok = run.status == 0 && copy.ok;
+  std::printf("   output %.1f MB copied in %.3f s%s; run / copy %.2f\n", mb(copy.bytes), copy.seconds,
+              copy.ok ? "" : " (a copy failed)", fig.ratio());
+  std::printf("   memory: peak %.1f MB, %.0f bytes a cell; the store's grids and tables %.1f MB (console %.1f kB)\n\n",
+              fig.peak_bytes / 1.0e6, fig.bytes_per_cell(), fig.store_bytes / 1.0e6,
+              static_cast<double>(run.console_bytes) / 1.0e3);
   return fig;
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// Run time and peak memory per size, and how they grow from the size before:
+// with 4 times the cells, time within 4 x log(4n)/log(n) and memory within 4
+// times keep to n log n and to n.
+void print_growth(const std::vector<SizeFigures>& figures) {
+  std::printf("growth\n   %9s %10s %9s %9s %8s %12s %10s %10s\n", "side", "cells", "run s", "copy s", "ratio",
+              "peak B/cell", "time x", "memory x");
+  const SizeFigures* before = nullptr;
+  for (const SizeFigures& f : figures) {
+    if (!f.ok) {
+      std::printf("   %9d  (the run or the copy failed)\n", f.side);
+      continue;
+    }
+    std::printf("   %9d %10.0f %9.3f %9.3f %8.2f %12.0f", f.side, f.cells, f.run_seconds, f.copy_seconds, f.ratio(),
+                f.bytes_per_cell());
+    if (before != nullptr) {
+      const double cells = f.cells / before->cells;
+      std::printf(" %10.2f %10.2f  (cells x %.2f, n log n x %.2f)", f.run_seconds / before->run_seconds,
+                  f.peak_bytes / before->peak_bytes, cells,
+                  cells * std::log(f.cells) / std::log(before->cells));
+    }
+    std::printf("\n");
+    before = &f;
+  }
+}
+
+void print_targets(const std::vector<SizeFigures>& figures) {
+  std::printf("targets\n");
+  for (const SizeFigures& f : figures) {
+    if (!f.ok) continue;
+    if (f.side >= 1000)
+      std::printf("   %4d a side: run %.3f s <= 2.5 x copy %.3f s = %.3f s: %s\n", f.side, f.run_seconds,
+                  f.copy_seconds, 2.5 * f.copy_seconds, verdict(f.ratio() <= 2.5));
+    if (f.side >= 2000)
+      std::printf("   %4d a side: peak %.0f bytes a cell <= 200: %s\n", f.side, f.bytes_per_cell(),
+                  verdict(f.bytes_per_cell() <= 200.0));
+  }
+}
 
 }  // namespace
 
@@ -336,33 +399,11 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[k]) == "keep") g_keep = true;
     else sides.push_back(std::atoi(argv[k]));
   }
-  if (sides.empty()) sides = {1000, 2000, 4000};
+  if (sides.empty()) sides = {500, 1000, 2000, 4000};
 
   std::vector<SizeFigures> figures;
   for (const int side : sides) figures.push_back(bench_size(side));
-
-  std::printf("targets\n");
-  const SizeFigures* four = nullptr;
-  const SizeFigures* sixteen = nullptr;
-  for (const SizeFigures& f : figures) {
-    if (f.side == 2000) four = &f;
-    if (f.side == 4000) sixteen = &f;
-    if (f.store_mb > 0)
-      std::printf("   %4d x %-4d peak %.1f MB <= 1.25 x store %.1f MB = %.1f MB: %s%s\n", f.side, f.side, f.peak_mb,
-                  f.store_mb, 1.25 * f.store_mb, verdict(f.peak_mb <= 1.25 * f.store_mb),
-                  f.ok ? "" : "  (the run did not end normally)");
-  }
-  if (four != nullptr && four->ok) {
-    std::printf("   4M cells %.2f s < 30 s: %s\n", four->run_seconds, verdict(four->run_seconds < 30.0));
-    std::printf("   4M cells %.2f s <= 5 x I/O floor %.3f s = %.2f s: %s\n", four->run_seconds, four->floor_seconds,
-                5.0 * four->floor_seconds, verdict(four->run_seconds <= 5.0 * four->floor_seconds));
-  }
-  if (four != nullptr && sixteen != nullptr && four->ok && sixteen->ok)
-  {
-    std::printf("   16M / 4M time %.2f <= 5: %s\n", sixteen->run_seconds / four->run_seconds,
-                verdict(sixteen->run_seconds <= 5.0 * four->run_seconds));
-    std::printf("   (16M / 4M CPU time in the program's code %.2f, in the kernel %.2f)\n",
-                sixteen->user_seconds / four->user_seconds, sixteen->system_seconds / four->system_seconds);
-  }
+  print_growth(figures);
+  print_targets(figures);
   return 0;
 }

@@ -160,12 +160,29 @@ class Layout {
   const std::string& spec() const { return spec_; }
 
  private:
+  // A layout that repeats one field with text before it, as grid rows are
+  // written, after a few fields of its own: "(999I5)", "(999(' ',F8.3))",
+  // "(9999(1X,E12.6))", "(2i4,999f5.0)". A row goes through it straight into
+  // room made for the whole row at once.
+  struct Repeated {
+    std::vector<Item> lead_items;   // the items before: literals, nX, and fields of one value each
+    std::size_t lead_fields = 0;    // how many of them are fields
+    std::string before;             // the text before each repeated field: literals and nX blanks
+    std::size_t kept = 0;           // how much of it a record keeps when the values end there
+    Item field;                     // the repeated data descriptor, once
+    int per_record = 0;             // repeated fields to a record
+  };
+  static std::optional<Repeated> repeated_field(const std::vector<Item>& items);
+  template <class T>
+  bool write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const;
+
   std::string joined(std::span<const Value> values, std::span<const int> counts) const;
 
   std::string spec_;
   std::vector<Item> items_;
   std::size_t revert_ = 0;  // where a new record starts when values remain
   int slots_ = 0;
+  std::optional<Repeated> repeated_;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,121 +1,287 @@
 // Output fields (I, F, E, G, A) and the free-format output record.
 //
-// The digits of reals come from std::to_chars with a fixed precision: that
-// rounds the exact binary value, ties to even, and keeps the sign of a
-// negative value that rounds to zero. E and G are assembled from the
-// scientific digits so that a value is rounded once only.
+// A field is written in place, from its right end into blanks already there.
+// Reals are rounded once, on their exact binary value, ties to even, and a
+// negative value that rounds to zero keeps its sign ("-0.00"). Where the
+// rounding can be done exactly in a double (a float times 10^p, p from 0 to
+// 12, stays exact: 24 bits of mantissa times 5^p fit in 53) it is done so and
+// the digits come from integer arithmetic; elsewhere (very large or very small
+// values) std::to_chars with a fixed precision gives them, with the same
+// rounding.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "io/fields_in_place.hpp"
 #include "io/recio.hpp"
 
 namespace recio {
 
 namespace {
 
-void stars(std::string& out, int w) {
-  if (w > 0) out.append(static_cast<std::size_t>(w), '*');
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
+                         1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
+
+constexpr std::uint64_t kPowers[] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Decimal digits of n (1 for 0).
+int digit_count(std::uint64_t n) {
+  const int t = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;  // log10(n), or one more
+  return n == 0 ? 1 : t - (n < kPowers[t]) + 1;
 }
 
-void right(std::string& out, std::string_view s, int w) {
-  if (static_cast<int>(s.size()) > w) {
-    stars(out, w);
-    return;
+// Writes the `count` lowest decimal digits of n, leading zeros included, so
+// that they end just before `end`, and leaves in n the digits before them:
+// the divisions are by constants, which the compiler turns into products.
+// Returns where the digits begin.
+char* digits_before(char* end, std::uint64_t& n, int count) {
+  char* p = end;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
   }
-  out.append(static_cast<std::size_t>(w) - s.size(), ' ');
-  out.append(s);
+  if (count == 1) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return p;
+}
+
+// Appends w blanks for a field and returns where the field begins.
+char* blank_field(std::string& out, int w) {
+  const std::size_t at = out.size();
+  out.append(static_cast<std::size_t>(w), ' ');
+  return out.data() + at;
+}
+
+void stars(char* field, int w) { std::memset(field, '*', static_cast<std::size_t>(w)); }
+
+// A text right-justified in the field, or stars when it does not fit.
+void place(char* field, int w, std::string_view text) {
+  if (static_cast<int>(text.size()) > w) return stars(field, w);
+  std::memcpy(field + w - static_cast<int>(text.size()), text.data(), text.size());
 }
 
 // Infinity and NaN in a numeric field: the long word where it fits.
-void put_nonfinite(std::string& out, float v, int w) {
-  if (std::isnan(v)) {
-    right(out, "NaN", w);
-  } else if (v > 0) {
-    right(out, w >= 8 ? "Infinity" : "Inf", w);
-  } else {
-    right(out, w >= 9 ? "-Infinity" : "-Inf", w);
-  }
+void nonfinite(char* field, int w, float v) {
+  if (std::isnan(v)) return place(field, w, "NaN");
+  if (v > 0) return place(field, w, w >= 8 ? "Infinity" : "Inf");
+  place(field, w, w >= 9 ? "-Infinity" : "-Inf");
 }
 
-// The value rounded to `digits` significant digits: the digits, the sign and
-// the decimal exponent of the first digit (d.ddd x 10^exp). Zero has exp 0.
-struct Sci {
-  char digits[16];
+// |v| x 10^p rounded to a whole number, ties to even, where the product is
+// exact in a double: p from 0 to 12 and the product below 10^15 (< 2^52), so
+// that adding and taking away 2^52 rounds it as the hardware rounds.
+bool scaled_whole(float v, int p, std::uint64_t& n) {
+  if (p < 0 || p > 12) return false;
+  const double x = std::fabs(static_cast<double>(v)) * kPow10[p];
+  if (!(x < 1e15)) return false;
+  n = static_cast<std::uint64_t>((x + 0x1p52) - 0x1p52);
+  return true;
+}
+
+// A value rounded to `count` significant digits: the digits as a whole
+// number (count of them; 0 for zero), the sign, and the decimal exponent of
+// the first digit (d.ddd x 10^exp; 0 for zero).
+struct Significant {
+  std::uint64_t digits = 0;
   int count = 0;
   int exp = 0;
   bool neg = false;
 };
 
-Sci scientific(float v, int digits) {
+// From std::to_chars in scientific form: values too large or too small for
+// scaled_whole, and subnormal ones.
+Significant significant_from_chars(float v, int count) {
   char buf[48];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
-  Sci s;
-  const char* p = buf;
-  if (*p == '-') {
-    s.neg = true;
-    ++p;
-  }
-  while (p < r.ptr && *p != 'e') {
-    if (*p != '.') s.digits[s.count++] = *p;
-    ++p;
-  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, count - 1);
+  Significant s;
+  s.count = count;
+  s.neg = std::signbit(v);
+  const char* p = buf + (s.neg ? 1 : 0);
+  for (; *p != 'e'; ++p)
+    if (*p != '.') s.digits = s.digits * 10 + static_cast<std::uint64_t>(*p - '0');
   ++p;  // 'e'
-  int e = 0;
-  std::from_chars(*p == '+' ? p + 1 : p, r.ptr, e);
-  s.exp = e;
+  const bool minus = *p == '-';
+  for (++p; p < r.ptr; ++p) s.exp = s.exp * 10 + (*p - '0');
+  if (minus) s.exp = -s.exp;
   return s;
 }
 
-void append_exponent(char*& p, int e) {
-  if (e < -99 || e > 99) {  // no room for the letter: sign and three digits
-    *p++ = e < 0 ? '-' : '+';
-    e = e < 0 ? -e : e;
-    *p++ = static_cast<char>('0' + e / 100);
-    e %= 100;
-  } else {
-    *p++ = 'E';
-    *p++ = e < 0 ? '-' : '+';
-    e = e < 0 ? -e : e;
+Significant significant(float v, int count) {
+  Significant s;
+  s.count = count;
+  s.neg = std::signbit(v);
+  if (v == 0) return s;
+  const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(v) >> 23) & 0xff);
+  if (biased == 0) return significant_from_chars(v, count);
+  // |v| lies in [2^e2, 2^(e2+1)): its first digit's exponent is k or k + 1.
+  const int e2 = biased - 127;
+  const int k = (e2 * 1233) >> 12;  // floor(e2 log10 2)
+  if (!scaled_whole(v, count - 1 - k, s.digits)) return significant_from_chars(v, count);
+  s.exp = k;
+  if (s.digits >= kPowers[count]) {
+    // Rounded at the next digit up, from the exact value again.
+    if (!scaled_whole(v, count - 2 - k, s.digits)) return significant_from_chars(v, count);
+    s.exp = k + 1;
   }
-  *p++ = static_cast<char>('0' + e / 10);
-  *p++ = static_cast<char>('0' + e % 10);
+  return s;
 }
 
-// The fixed form of a value already rounded to the digits in `s`: `before`
-// digits before the point (0: "0." or "."), the rest after it.
-void fixed_from_digits(std::string& out, const Sci& s, int before, int w) {
-  char buf[64];
-  char* p = buf;
-  if (s.neg) *p++ = '-';
-  char* zero = nullptr;
-  if (before <= 0) {
-    zero = p;
-    *p++ = '0';
-  } else {
-    for (int k = 0; k < before; ++k) *p++ = k < s.count ? s.digits[k] : '0';
+// The fixed form of rounded digits: `before` of them before the point (0:
+// "0." or "."), the rest after it. The 0 before the point only if it fits.
+void fixed_digits(char* field, int w, const Significant& s, int before) {
+  const int after = s.count - before;
+  const bool zero = before == 0;
+  int length = (s.neg ? 1 : 0) + (zero ? 1 : before) + 1 + after;
+  const bool drop_zero = zero && length > w;
+  if (drop_zero) --length;
+  if (length > w) return stars(field, w);
+  std::uint64_t n = s.digits;
+  char* p = digits_before(field + w, n, after);
+  *--p = '.';
+  if (!drop_zero) p = digits_before(p, n, zero ? 1 : before);  // n: the digits before the point, or 0
+  if (s.neg) *--p = '-';
+}
+
+// "E+dd" (or "+ddd" where the exponent has three digits) just before `end`.
+char* exponent_before(char* end, int e) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(e < 0 ? -e : e);
+  char* p = end;
+  if (magnitude > 99) {
+    p = digits_before(p, magnitude, 3);
+    *--p = e < 0 ? '-' : '+';
+    return p;
   }
-  *p++ = '.';
-  for (int k = before > 0 ? before : 0; k < s.count; ++k) *p++ = s.digits[k];
-  std::string_view text(buf, static_cast<std::size_t>(p - buf));
-  if (zero && static_cast<int>(text.size()) > w) {  // the 0 before the point only if it fits
-    std::memmove(zero, zero + 1, static_cast<std::size_t>(p - zero - 1));
+  p = digits_before(p, magnitude, 2);
+  *--p = e < 0 ? '-' : '+';
+  *--p = 'E';
+  return p;
+}
+
+// Ew.d from rounded digits: 0.ddd, E, the exponent; the 0 only if it fits.
+void e_digits(char* field, int w, const Significant& s, bool is_zero) {
+  const int e = is_zero ? 0 : s.exp + 1;  // 0.ddd form
+  int length = (s.neg ? 1 : 0) + 2 + s.count + 4;
+  const bool drop_zero = length > w;
+  if (drop_zero) --length;
+  if (length > w) return stars(field, w);
+  char* p = exponent_before(field + w, e);
+  std::uint64_t n = s.digits;
+  p = digits_before(p, n, s.count);
+  *--p = '.';
+  if (!drop_zero) *--p = '0';
+  if (s.neg) *--p = '-';
+}
+
+// Whether Gw.d writes v, rounded to the d digits of s, in its F form.
+bool in_f_form(float v, const Significant& s, int d) { return v == 0 || (s.exp >= -1 && s.exp < d); }
+
+// Fw.d of a value whose |v| x 10^d rounds to n: the digits of its whole part
+// before the point (a 0 when it is 0, only if it fits), then d decimals. A
+// value too wide for the field turns to stars.
+void f_digits(char* field, int w, int d, std::uint64_t n, bool neg) {
+  const bool zero = n < kPowers[d];
+  const int before = zero ? 1 : digit_count(n) - d;
+  int length = (neg ? 1 : 0) + before + 1 + d;
+  const bool drop_zero = zero && length > w;
+  if (drop_zero) --length;
+  if (length > w) return stars(field, w);
+  char* p = digits_before(field + w, n, d);
+  *--p = '.';
+  if (!drop_zero) p = digits_before(p, n, before);
+  if (neg) *--p = '-';
+}
+
+// Fw.d through std::to_chars: huge values, which need up to 39 digits before
+// the point, and more decimals than scaled_whole takes.
+void f_from_chars(char* field, float v, int w, int d) {
+  char buf[192];
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, d);
+  if (r.ec != std::errc()) return stars(field, w);
+  char* end = r.ptr;
+  if (d == 0) *end++ = '.';
+  std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  // Drop the 0 of "0.xxx" / "-0.xxx" when it is the only thing that does not fit.
+  const std::size_t z = text[0] == '-' ? 1 : 0;
+  if (static_cast<int>(text.size()) > w && text.size() > z + 1 && text[z] == '0' && text[z + 1] == '.') {
+    std::memmove(buf + z, buf + z + 1, text.size() - z - 1);
     text.remove_suffix(1);
   }
-  right(out, text, w);
+  place(field, w, text);
 }
-
-const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
-                         1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
 
 }  // namespace
 
+namespace in_place {
+
+void i_field(char* field, std::int32_t v, int w) {
+  std::uint64_t magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const int digits = digit_count(magnitude);
+  if (digits + (v < 0 ? 1 : 0) > w) return stars(field, w);
+  char* p = digits_before(field + w, magnitude, digits);
+  if (v < 0) p[-1] = '-';
+}
+
+void f_field(char* field, float v, int w, int d) {
+  std::uint64_t n;
+  if (scaled_whole(v, d, n)) return f_digits(field, w, d, n, std::signbit(v));
+  if (!std::isfinite(v)) return nonfinite(field, w, v);
+  // At least w digits before the point never fit; this also spares to_chars
+  // writing the 39 digits of a huge float.
+  if (w <= 38 && std::fabs(static_cast<double>(v)) >= kPow10[w]) return stars(field, w);
+  f_from_chars(field, v, w, d);
+}
+
+void e_field(char* field, float v, int w, int d) {
+  if (!std::isfinite(v)) return nonfinite(field, w, v);
+  if (d < 1 || d > 15) return stars(field, w);
+  e_digits(field, w, significant(v, d), v == 0);
+}
+
+// G: zero as F(w-4).(d-1); else rounded to d significant digits first, and
+// that value N picks the form: 0.1 <= N < 10^d in F(w-4) with d digits and
+// four blanks after, any other in Ew.d.
+void g_field(char* field, float v, int w, int d) {
+  if (!std::isfinite(v)) return nonfinite(field, w, v);
+  if (d < 1 || d > 15) return stars(field, w);
+  const Significant s = significant(v, d);
+  if (!in_f_form(v, s, d)) return e_digits(field, w, s, false);
+  fixed_digits(field, w - 4, s, v == 0 ? 1 : s.exp + 1);
+}
+
+}  // namespace in_place
+
 void put_i(std::string& out, std::int32_t v, int w) {
-  char buf[16];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  right(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), w);
+  if (w > 0) in_place::i_field(blank_field(out, w), v, w);
 }
 
 std::optional<std::int32_t> whole_part(float v) {
@@ -140,106 +306,21 @@ std::string real_text(float v) {
 }
 
 void put_f(std::string& out, float v, int w, int d) {
-  if (!std::isfinite(v)) {
-    put_nonfinite(out, v, w);
-    return;
-  }
-  // At least w digits before the point never fit; this also spares to_chars
-  // writing the 39 digits of a huge float.
-  if (w <= 38 && std::fabs(static_cast<double>(v)) >= kPow10[w]) {
-    stars(out, w);
-    return;
-  }
-  char buf[192];
-  char* end = nullptr;
-  const double scaled = std::fabs(static_cast<double>(v)) * kPow10[d <= 12 ? d : 0];
-  if (d <= 12 && scaled < 1e15) {
-    // Fast path: a float times 10^d (d <= 12) is exact in a double (24 bits of
-    // mantissa times 5^d fit in 53), so rounding it to an integer, ties to
-    // even, gives exactly the digits to_chars would.
-    char digits[24];
-    const auto n = static_cast<std::uint64_t>(std::nearbyint(scaled));
-    const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-    char* p = buf;
-    if (std::signbit(v)) *p++ = '-';
-    if (len > d) {
-      std::memcpy(p, digits, static_cast<std::size_t>(len - d));
-      p += len - d;
-    } else {
-      *p++ = '0';
-    }
-    *p++ = '.';
-    for (int k = d; k > 0; --k) *p++ = k > len ? '0' : digits[len - k];
-    end = p;
-  } else {
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, d);
-    if (r.ec != std::errc()) {
-      stars(out, w);
-      return;
-    }
-    end = r.ptr;
-    if (d == 0) *end++ = '.';
-  }
-  std::string_view text(buf, static_cast<std::size_t>(end - buf));
-  if (static_cast<int>(text.size()) > w) {
-    // Drop the 0 of "0.xxx" / "-0.xxx" when it is the only thing that does not fit.
-    const std::size_t z = text[0] == '-' ? 1 : 0;
-    if (text.size() > z + 1 && text[z] == '0' && text[z + 1] == '.') {
-      std::memmove(buf + z, buf + z + 1, text.size() - z - 1);
-      text.remove_suffix(1);
-    }
-  }
-  right(out, text, w);
+  if (w > 0) in_place::f_field(blank_field(out, w), v, w, d);
 }
 
 void put_e(std::string& out, float v, int w, int d) {
-  if (!std::isfinite(v)) {
-    put_nonfinite(out, v, w);
-    return;
-  }
-  if (d < 1 || d > 15) {
-    stars(out, w);
-    return;
-  }
-  const Sci s = scientific(v, d);
-  const int e = v == 0 ? 0 : s.exp + 1;  // 0.ddd form
-  char buf[48];
-  char* p = buf;
-  if (s.neg) *p++ = '-';
-  char* zero = p;
-  *p++ = '0';
-  *p++ = '.';
-  for (int k = 0; k < s.count; ++k) *p++ = s.digits[k];
-  append_exponent(p, e);
-  std::string_view text(buf, static_cast<std::size_t>(p - buf));
-  if (static_cast<int>(text.size()) > w) {  // the 0 only if it fits
-    std::memmove(zero, zero + 1, static_cast<std::size_t>(p - zero - 1));
-    text.remove_suffix(1);
-  }
-  right(out, text, w);
+  if (w > 0) in_place::e_field(blank_field(out, w), v, w, d);
 }
 
 void put_g(std::string& out, float v, int w, int d) {
-  if (!std::isfinite(v)) {
-    put_nonfinite(out, v, w);
-    return;
-  }
-  if (d < 1 || d > 15) {
-    stars(out, w);
-    return;
-  }
-  // Rounded to d significant digits first; that value N picks the form.
-  const Sci s = scientific(v, d);
-  const int fw = w - 4;  // the F form leaves room for the blanks of an exponent
-  if (v == 0) {
-    fixed_from_digits(out, s, 1, fw);  // F(w-4).(d-1): d zeros, one before the point
+  if (w > 4) return in_place::g_field(blank_field(out, w), v, w, d);
+  // Narrower than the four blanks that follow the F form: a value of that
+  // form leaves only the blanks; any other is written as Ew.d writes it.
+  if (std::isfinite(v) && d >= 1 && d <= 15 && in_f_form(v, significant(v, d), d))
     out.append(4, ' ');
-  } else if (s.exp >= -1 && s.exp < d) {  // 0.1 <= N < 10^d
-    fixed_from_digits(out, s, s.exp + 1, fw);
-    out.append(4, ' ');
-  } else {
+  else
     put_e(out, v, w, d);
-  }
 }
 
 void put_a(std::string& out, std::string_view s, int w) {
@@ -289,29 +370,26 @@ FreeLine& FreeLine::operator<<(bool v) {
 // 1.dddddddd E+yy right-justified in 16 columns.
 FreeLine& FreeLine::operator<<(float v) {
   item(false);
+  char* field = blank_field(line_, 16);
   if (!std::isfinite(v)) {
-    put_nonfinite(line_, v, 16);
+    nonfinite(field, 16, v);
     return *this;
   }
   if (v == 0) {
-    put_f(line_, v, 12, 8);
-    line_.append(4, ' ');
+    in_place::f_field(field, v, 12, 8);
     return *this;
   }
-  const Sci s = scientific(v, 9);
+  const Significant s = significant(v, 9);
   if (s.exp >= -1 && s.exp <= 8) {
-    fixed_from_digits(line_, s, s.exp + 1, 12);
-    line_.append(4, ' ');
+    fixed_digits(field, 12, s, s.exp + 1);
     return *this;
   }
-  char buf[32];
-  char* p = buf;
-  if (s.neg) *p++ = '-';
-  *p++ = s.digits[0];
-  *p++ = '.';
-  for (int k = 1; k < s.count; ++k) *p++ = s.digits[k];
-  append_exponent(p, s.exp);
-  right(line_, std::string_view(buf, static_cast<std::size_t>(p - buf)), 16);
+  char* p = exponent_before(field + 16, s.exp);
+  std::uint64_t n = s.digits;
+  p = digits_before(p, n, s.count - 1);
+  *--p = '.';
+  *--p = static_cast<char>('0' + n);  // the first digit
+  if (s.neg) *--p = '-';
   return *this;
 }
 

@@ -1,8 +1,11 @@
 // Record layouts: parsing "(A20,F16.4)"-style descriptions and writing values
 // through them.
 #include <cctype>
+#include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
+#include "io/fields_in_place.hpp"
 #include "io/recio.hpp"
 
 namespace recio {
@@ -315,12 +318,147 @@ class Writer {
   int blanks_ = 0;
 };
 
+// Whether a row of T goes through `field` in place: I takes integers; F, E
+// and G take reals (G at least 5 wide: its F form leaves 4 blanks after it).
+template <class T>
+bool takes(const Item& field) {
+  if constexpr (std::is_same_v<T, float>)
+    return field.kind == Kind::f || field.kind == Kind::e || (field.kind == Kind::g && field.w > 4);
+  else
+    return field.kind == Kind::i;
+}
+
+template <class T>
+void put_in_place(char* at, const Item& field, T v) {
+  if constexpr (std::is_same_v<T, float>) {
+    switch (field.kind) {
+      case Kind::f:
+        return in_place::f_field(at, v, field.w, field.d);
+      case Kind::e:
+        return in_place::e_field(at, v, field.w, field.d);
+      default:
+        return in_place::g_field(at, v, field.w, field.d);
+    }
+  } else {
+    in_place::i_field(at, v, field.w);
+  }
+}
+
 }  // namespace
 
 Layout::Layout(std::string_view spec) : spec_(spec) {
   items_ = Parser(spec).parse(slots_);
   for (std::size_t i = 0; i < items_.size(); ++i)
     if (items_[i].kind == Item::Kind::group) revert_ = i;
+  repeated_ = repeated_field(items_);
+}
+
+// The last top-level item a data descriptor repeated, or a repeated group
+// of literals and nX ending in one data descriptor; before it, data
+// descriptors, each taking one leading value, literals and nX. Before each
+// repeated field the literals are written and the blanks of nX too, as a
+// field follows them; where the values end inside a record, it keeps the
+// literals but not the blanks after the last of them. Values past a full
+// record start a new one at the repeated item.
+std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& items) {
+  constexpr int kMostLeadFields = 64;
+  const auto number = [](const Item& it) {
+    return it.slot < 0 && (it.kind == Kind::i || it.kind == Kind::f || it.kind == Kind::e || it.kind == Kind::g);
+  };
+  if (items.empty() || items.back().slot >= 0) return std::nullopt;
+  Repeated r;
+  for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+    Item lead = items[k];
+    if (lead.slot >= 0 || lead.kind == Kind::group || lead.kind == Kind::slash) return std::nullopt;
+    if (lead.kind == Kind::literal || lead.kind == Kind::x) {
+      r.lead_items.push_back(lead);
+      continue;
+    }
+    if (!(number(lead) || lead.kind == Kind::a) || lead.repeat > kMostLeadFields) return std::nullopt;
+    const int repeat = lead.repeat;
+    lead.repeat = 1;
+    r.lead_items.insert(r.lead_items.end(), static_cast<std::size_t>(repeat), lead);
+    r.lead_fields += static_cast<std::size_t>(repeat);
+  }
+  const Item& top = items.back();
+  const bool group = top.kind == Kind::group;
+  const Item& field = group ? top.items.back() : top;
+  if (!number(field) || (group && field.repeat != 1)) return std::nullopt;
+  std::size_t blanks = 0;
+  for (std::size_t k = 0; group && k + 1 < top.items.size(); ++k) {
+    const Item& it = top.items[k];
+    if (it.slot >= 0 || (it.kind != Kind::x && it.kind != Kind::literal)) return std::nullopt;
+    if (it.kind == Kind::x) {
+      blanks += static_cast<std::size_t>(it.repeat);
+      continue;
+    }
+    r.before.append(blanks, ' ');
+    r.before += it.text;
+    blanks = 0;
+  }
+  r.kept = r.before.size();
+  r.before.append(blanks, ' ');
+  r.field = field;
+  r.field.repeat = 1;
+  r.per_record = top.repeat;
+  return r;
+}
+
+// The items before the repeated one first (as a repeated field follows them,
+// the blanks of their nX are written too), then room for the repeated fields
+// made at once, blank, and each field written into its place. Leading values
+// past the lead fields go to the repeated field. False where the layout is
+// not of that shape, its field does not take a T, or, with items before the
+// repeated one, the values would end among them or need more than one
+// record: the general writer takes those.
+template <class T>
+bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const {
+  if (!repeated_ || !takes<T>(repeated_->field)) return false;
+  const Repeated& r = *repeated_;
+  const std::size_t leads = r.lead_fields, per = static_cast<std::size_t>(r.per_record);
+  if (lead.size() < leads) return false;
+  const std::span<const Value> extra = lead.subspan(leads);
+  for (const Value& v : extra)
+    if (!std::holds_alternative<T>(v)) return false;
+  const std::size_t n = extra.size() + row.size();
+  if (!r.lead_items.empty() && (n == 0 || n > per)) return false;
+
+  std::size_t k = 0;
+  for (const Item& it : r.lead_items) {
+    if (it.kind == Kind::literal) {
+      out += it.text;
+    } else if (it.kind == Kind::x) {
+      out.append(static_cast<std::size_t>(it.repeat), ' ');
+    } else {
+      put_value(out, it, lead[k], k);
+      ++k;
+    }
+  }
+  const auto w = static_cast<std::size_t>(r.field.w);
+  const bool ends_early = n % per != 0 || n == 0;  // the last record ends before its last field
+  const std::size_t records = n / per + (ends_early ? 1 : 0);
+  const std::size_t at = out.size();
+  out.append(n * (r.before.size() + w) + (ends_early ? r.kept : 0) + records, ' ');
+  char* p = out.data() + at;
+  const bool blank_before = r.before.find_first_not_of(' ') == std::string::npos;
+  std::size_t in_record = 0;
+  const auto put = [&](T v) {
+    if (!blank_before) std::memcpy(p, r.before.data(), r.before.size());
+    p += r.before.size();
+    put_in_place(p, r.field, v);
+    p += w;
+    if (++in_record == per) {
+      *p++ = '\n';
+      in_record = 0;
+    }
+  };
+  for (const Value& v : extra) put(std::get<T>(v));
+  for (const T v : row) put(v);
+  if (ends_early) {
+    std::memcpy(p, r.before.data(), r.kept);
+    p[r.kept] = '\n';
+  }
+  return true;
 }
 
 void Layout::write(std::string& out, std::span<const Value> values, std::span<const int> counts) const {
@@ -336,11 +474,13 @@ void Layout::write_row(std::string& out, std::span<const std::int32_t> row) cons
 }
 
 void Layout::write_row(std::string& out, std::span<const Value> lead, std::span<const float> row) const {
+  if (write_repeated(out, lead, row)) return;
   const RowSource<float> src{lead, row};
   Writer<RowSource<float>>(out, src, {}).write(items_, revert_);
 }
 
 void Layout::write_row(std::string& out, std::span<const Value> lead, std::span<const std::int32_t> row) const {
+  if (write_repeated(out, lead, row)) return;
   const RowSource<std::int32_t> src{lead, row};
   Writer<RowSource<std::int32_t>>(out, src, {}).write(items_, revert_);
 }

@@ -45,6 +45,24 @@ class CharBuf {
   char* p_ = small_;
 };
 
+// The value 0.<first><second> x 10^scale, when its digits make a whole number
+// up to 2^24 and the power of ten that scales it lies from 10^-10 to 10^10:
+// both are exact in single precision, so one product or quotient of them is
+// rounded as the nearest float is found. False for any other value.
+bool exact_in_single(std::string_view first, std::string_view second, long long scale, float& out) {
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const std::size_t digits = first.size() + second.size();
+  if (digits > 8) return false;
+  std::uint32_t whole = 0;
+  for (const char c : first) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+  for (const char c : second) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+  const long long e = scale - static_cast<long long>(digits);
+  if (whole > (std::uint32_t{1} << 24) || e < -10 || e > 10) return false;
+  const auto m = static_cast<float>(whole);
+  out = e >= 0 ? m * kPowers[e] : m / kPowers[-e];
+  return true;
+}
+
 // sign, integer digits, fraction digits and a decimal exponent -> float.
 // A value beyond single precision is an error; one below the smallest
 // subnormal becomes a zero of the same sign.
@@ -77,6 +95,10 @@ Fault real_from_parts(bool neg, std::string_view int_digits, std::string_view fr
   if (scale > 40) return Fault::real_overflow;
   if (scale < -46) {
     out = neg ? -0.0f : 0.0f;
+    return Fault::none;
+  }
+  if (float v = 0; exact_in_single(first, second, scale, v)) {
+    out = neg ? -v : v;
     return Fault::none;
   }
   CharBuf buf(first.size() + second.size() + 16);

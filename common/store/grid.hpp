@@ -8,28 +8,52 @@
 // border also serves as the extra row and column some grids are declared with.
 // Grid3<T> stacks `planes` such grids: (row, column, plane), plane from 1.
 // CellList<T> is a one-based vector indexed by rank.
+//
+// Both start at 0 in memory the system gives zeroed (store/zeroed_memory.hpp):
+// making them writes nothing, and a page of a large one takes memory only once
+// it is written.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "store/zeroed_memory.hpp"
+
 namespace zal {
+
+template <class T>
+using ZeroedVector = std::vector<T, ZeroedAllocator<T>>;
 
 template <class T>
 class Grid {
  public:
   Grid() = default;
+  Grid(const Grid&) = default;
+  Grid& operator=(const Grid&) = default;
+  // A grid moved from is left released: its cells go with it.
+  Grid(Grid&& other) noexcept { *this = std::move(other); }
+  Grid& operator=(Grid&& other) noexcept {
+    if (this == &other) return *this;
+    data_.swap(other.data_);
+    std::swap(rows_, other.rows_);
+    std::swap(cols_, other.cols_);
+    std::swap(stride_, other.stride_);
+    other.release();
+    return *this;
+  }
 
   // Allocates rows x cols cells plus the border, all 0. May throw std::bad_alloc.
   void allocate(int rows, int cols) {
+    const std::size_t stride = static_cast<std::size_t>(cols) + 2;
+    ZeroedVector<T> cells(stride * (static_cast<std::size_t>(rows) + 2));
+    data_.swap(cells);
     rows_ = rows;
     cols_ = cols;
-    stride_ = static_cast<std::size_t>(cols) + 2;
-    data_.assign(stride_ * (static_cast<std::size_t>(rows) + 2), T{});
+    stride_ = stride;
   }
-  void release() {
-    data_.clear();
-    data_.shrink_to_fit();
+  void release() noexcept {
+    ZeroedVector<T>().swap(data_);
     rows_ = cols_ = 0;
     stride_ = 0;
   }
@@ -73,7 +97,7 @@ class Grid {
   int rows_ = 0;
   int cols_ = 0;
   std::size_t stride_ = 0;
-  std::vector<T> data_;
+  ZeroedVector<T> data_;
 };
 
 template <class T>
@@ -115,7 +139,11 @@ class Grid3 {
 template <class T>
 class CellList {
  public:
-  void allocate(std::size_t n) { data_.assign(n + 1, T{}); }
+  // Entries 0..n, all 0 (a text type: as its constructor makes it).
+  void allocate(std::size_t n) {
+    ZeroedVector<T> entries(n + 1);
+    data_.swap(entries);
+  }
   void release() {
     data_.clear();
     data_.shrink_to_fit();
@@ -136,7 +164,7 @@ class CellList {
   const T* data() const { return data_.data(); }
 
  private:
-  std::vector<T> data_;
+  ZeroedVector<T> data_;
 };
 
 }  // namespace zal

@@ -1,7 +1,5 @@
 #include "store/param_store.hpp"
 
-#include <algorithm>
-
 #include "store/store.hpp"
 
 namespace zal {
@@ -19,7 +17,7 @@ void allocate_all(std::size_t n, L&... lists) {
 
 bool allocate_par_rivtype(Store& s) {
   if (s.rivtype.allocated()) return false;
-  s.rivtype.allocate(count(std::max(s.na, s.nrvr)));
+  s.rivtype.allocate(count(s.nrvr));
   return true;
 }
 

@@ -1,7 +1,5 @@
 #include "store/store.hpp"
 
-#include <algorithm>
-
 namespace zal {
 
 namespace {
@@ -83,8 +81,8 @@ void allocate_area4(Store& s) {
   const auto n = static_cast<std::size_t>(s.na > 0 ? s.na : 0);
   allocate_group("Error with allocation of area4 arrays in zal", [&] {
     for (auto* a : {&s.mndr, &s.r1n, &s.r2n, &s.aa2, &s.aa3, &s.aa4}) a->allocate(n);
-    // The river-class names share this table, so it holds at least nrvr entries.
-    s.rivtype.allocate(std::max(n, static_cast<std::size_t>(s.nrvr > 0 ? s.nrvr : 0)));
+    // The names of the river classes: one entry a class, not a cell.
+    s.rivtype.allocate(static_cast<std::size_t>(s.nrvr > 0 ? s.nrvr : 0));
     for (auto* a : {&s.theta, &s.widep, &s.kcond, &s.flz, &s.pwr, &s.pool, &s.rlake}) a->allocate(n);
   });
 }

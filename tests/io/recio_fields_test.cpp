@@ -3281,6 +3281,73 @@ TEST(RecioFields, TextsMatchReference) {
     EXPECT_EQ(through_layout(r.desc, r.value), r.expect) << r.desc << " of \"" << r.value << '"';
 }
 
+// Cases worked by hand from the rules, where a field's digits are made in
+// one of two ways or its width is just reached: exact ties (values whose
+// binary form ends in 5 at the rounding digit) go to the even digit, a
+// negative value that rounds to zero keeps its sign, the 0 before the point
+// goes first when the field is one too narrow, then the whole field turns to
+// asterisks. F20.12 of 999.5 rounds 9.995e14 and of 1000.5 rounds 1.0005e15,
+// on either side of the largest product rounded in a double; 1e12 is the float
+// 999999995904. E and G round to their digits first: 0.99951171875 (1 - 2^-11)
+// carries into the next decade, 999.5 ties to 1000 and so takes G's E form,
+// 998.5 ties to 998 and keeps its F form. 1.0e-30 is 1.0000000032e-30, the
+// smallest float 1.4012984643e-45 and the largest 3.4028234664e38, which
+// E12.7 shows without its 0.
+TEST(RecioFields, TiesWidthsAndExponentsWorkedByHand) {
+  struct Row {
+    const char* desc;
+    float value;
+    const char* expect;
+  };
+  const float smallest = std::numeric_limits<float>::denorm_min();
+  const float largest = std::numeric_limits<float>::max();
+  const Row rows[] = {
+      {"F5.1", 0.25f, "  0.2"},
+      {"F5.1", -0.25f, " -0.2"},
+      {"F5.1", 0.75f, "  0.8"},
+      {"F3.1", 0.75f, "0.8"},
+      {"F2.1", 0.75f, ".8"},
+      {"F3.1", -0.75f, "-.8"},
+      {"F2.1", -0.75f, "**"},
+      {"F5.0", 998.5f, " 998."},
+      {"F4.0", 998.5f, "998."},
+      {"F5.0", 999.5f, "1000."},
+      {"F4.0", 999.5f, "****"},
+      {"F5.2", -0.001f, "-0.00"},
+      {"F4.2", -0.001f, "-.00"},
+      {"F3.2", -0.001f, "***"},
+      {"F5.2", -0.0f, "-0.00"},
+      {"F20.12", 999.5f, "    999.500000000000"},
+      {"F20.12", 1000.5f, "   1000.500000000000"},
+      {"F15.12", -0.5f, "-0.500000000000"},
+      {"F14.12", -0.5f, "-.500000000000"},
+      {"F13.12", -0.5f, "*************"},
+      {"F17.4", 1.0e12f, "999999995904.0000"},
+      {"F16.4", 1.0e12f, "****************"},
+      {"E9.3", 1.0f, "0.100E+01"},
+      {"E8.3", -1.0f, "********"},
+      {"E9.3", -1.0f, "-.100E+01"},
+      {"E10.3", -0.0f, "-0.000E+00"},
+      {"E9.3", -0.0f, "-.000E+00"},
+      {"E10.3", 0.99951171875f, " 0.100E+01"},
+      {"E10.3", 0.9990234375f, " 0.999E+00"},
+      {"E12.6", 1.0e-30f, "0.100000E-29"},
+      {"E12.6", smallest, "0.140130E-44"},
+      {"E12.6", largest, "0.340282E+39"},
+      {"E12.7", largest, ".3402823E+39"},
+      {"G12.3", 0.99951171875f, "    1.00    "},
+      {"G12.3", 0.9990234375f, "   0.999    "},
+      {"G12.3", 998.5f, "    998.    "},
+      {"G12.3", 999.5f, "   0.100E+04"},
+      {"G12.3", -0.0f, "   -0.00    "},
+      {"G12.3", smallest, "   0.140E-44"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(through_layout(r.desc, r.value), r.expect) << r.desc << " of " << r.value;
+  const IntRow ints[] = {{"I3", -99, "-99"}, {"I3", -100, "***"}, {"I11", -2147483647 - 1, "-2147483648"},
+                         {"I10", -2147483647 - 1, "**********"}, {"I1", 0, "0"}};
+  for (const IntRow& r : ints) EXPECT_EQ(through_layout(r.desc, r.value), r.expect) << r.desc << " of " << r.value;
+}
+
 // The whole part of a real as a 32-bit integer, cut toward zero: absent past
 // the range (2^31 and up, below -2^31, NaN), or held at its nearest end.
 // 2147483520 (2^31 - 128) is the largest float below 2^31; -2147483904

@@ -222,6 +222,45 @@ TEST(RecioLayout, RowWritersMatchReference) {
   }
 }
 
+// Rows through a layout of one repeated field, after the fields that take
+// the leading values: a record that ends with its values keeps nothing after
+// its last field; one whose values end inside it keeps the literals before
+// the missing field but not the blanks of nX after them; an empty row is one
+// such record. Leading values past the layout's own fields go to the
+// repeated one.
+TEST(RecioLayout, RowsThroughOneRepeatedField) {
+  const FloatRowCase floats[] = {
+      {"(3(' ',F8.3))", {}, {1.0f, 2.0f, 3.0f}, "    1.000    2.000    3.000"},
+      {"(3(' ',F8.3))", {}, {}, " "},
+      {"(999F5.0)", {}, {}, ""},
+      {"(3(1X,G12.3))", {}, {0.5f, 1500.0f, 0.0f}, "    0.500        0.150E+04     0.00    "},
+      {"(A2,I3,3('|',F4.1))", {std::string_view("ab"), I(-7)}, {1.0f, 2.5f}, "ab -7| 1.0| 2.5|"},
+      {"(A2,I3,3('|',F4.1))", {std::string_view("ab"), I(-7), R(0.25f)}, {1.0f, 2.5f}, "ab -7| 0.2| 1.0| 2.5"},
+      {"(I2,2X,'=',1X,3F4.1)", {I(5)}, {1.0f, 2.0f}, " 5  =  1.0 2.0"},
+  };
+  for (const FloatRowCase& c : floats) {
+    std::string out = "x";
+    Layout(c.layout).write_row(out, c.lead, std::span<const float>(c.row));
+    EXPECT_EQ(out, "x" + std::string(c.expect) + "\n") << c.layout << " of " << c.row.size();
+  }
+  const IntRowCase ints[] = {
+      {"(2('|',I3))", {}, {1, 2, 3}, "|  1|  2\n|  3|"},
+      {"(2(' ',1X,I2))", {}, {5}, "   5 "},
+      {"(2(1X,'x',I2))", {}, {5}, " x 5 x"},
+      {"(2I3)", {}, {1, 2, 3, 4}, "  1  2\n  3  4"},
+      {"(3I3)", {I(7)}, {1, 2}, "  7  1  2"},
+      {"(2I3)", {I(1), I(2), I(3)}, {4}, "  1  2\n  3  4"},
+  };
+  for (const IntRowCase& c : ints) {
+    std::string out;
+    Layout(c.layout).write_row(out, c.lead, std::span<const std::int32_t>(c.row));
+    EXPECT_EQ(out, std::string(c.expect) + "\n") << c.layout << " of " << c.row.size();
+  }
+  std::string out;
+  const std::int32_t whole[] = {1};
+  EXPECT_THROW(Layout("(999F5.1)").write_row(out, whole), std::logic_error);
+}
+
 struct Wrapped {
   std::size_t len;
   std::string head, tail;  // first and last 30 characters

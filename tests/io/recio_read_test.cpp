@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/recio.hpp"
@@ -167,6 +168,24 @@ TEST(RecioListRead, TheEndsOfTheFloatRangeReadExactly) {
     EXPECT_TRUE(r) << r.reason();
     EXPECT_EQ(std::bit_cast<std::uint32_t>(v), *c.bits);
     EXPECT_EQ(field ? std::optional(std::bit_cast<std::uint32_t>(*field)) : std::nullopt, c.bits);
+  }
+}
+
+// Numbers of at most 8 digits, up to 2^24 and scaled by 10^-10 to 10^10, read
+// through one single-precision operation on exact operands; those just past
+// either limit through the general conversion. Both give the nearest float,
+// as the compiler gives it for the same literal.
+TEST(RecioListRead, ShortNumbersReadAsTheNearestFloat) {
+  const std::pair<const char*, float> cases[] = {
+      {"16777216", 16777216.0f},     {"16777217", 16777217.0f},   {"1234.5678", 1234.5678f},
+      {"0.16777217", 0.16777217f},   {"0.3", 0.3f},               {"-0.1", -0.1f},
+      {"0.0000000001", 1e-10f},      {"1e-11", 1e-11f},           {"12345678e10", 12345678e10f},
+      {"12345678e11", 12345678e11f}, {"123456789", 123456789.0f}, {"0.000123456", 0.000123456f},
+  };
+  for (const auto& [text, value] : cases) {
+    float v = -1.0f;
+    EXPECT_TRUE(recio::read_list(text, {Target{&v}})) << text;
+    EXPECT_EQ(v, value) << text;
   }
 }
 

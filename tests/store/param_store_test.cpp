@@ -24,7 +24,7 @@ TEST(ParamStore, GroupsAreSizedByTheClassCounts) {
   s.nrvr = 3;
   s.na = 10;
   allocate_every_group(s);
-  EXPECT_EQ(s.rivtype.size(), 10u);
+  EXPECT_EQ(s.rivtype.size(), 3u);  // the river-class names, not one a cell
   EXPECT_EQ(s.par.ds.size(), 4u);
   EXPECT_EQ(s.par.chnl.size(), 5u);
   EXPECT_EQ(s.par.fratiohgh.size(), 4u);

@@ -1,6 +1,9 @@
 // The data store: grids with their zero border, groups and their sizes.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <utility>
+
 #include "store/store.hpp"
 
 namespace zal {
@@ -25,6 +28,66 @@ TEST(StoreGrid, BorderReadsZeroOneStepOffEveryEdge) {
   g(2, 4) = 4;
   EXPECT_EQ(g.row_ptr(2)[0], 1);
   EXPECT_EQ(g.row_ptr(2)[3], 4);
+}
+
+// A grid made again after its cells were written starts at 0 again, border
+// included: a small one (from calloc) and one of 300 x 300 cells (mapped from
+// the system but under the sanitizer), whose freed block the next allocation
+// may take again.
+TEST(StoreGrid, EveryAllocationStartsAtZeroSmallOrMapped) {
+  for (const int side : {3, 300}) {
+    Grid<float> g;
+    g.allocate(side, side);
+    g.fill(7.0f);
+    g(0, 0) = 7.0f;
+    g(side + 1, side + 1) = 7.0f;
+    g.allocate(side, side);
+    int nonzero = 0;
+    for (int r = 0; r <= side + 1; ++r)
+      for (int c = 0; c <= side + 1; ++c) nonzero += g(r, c) != 0.0f;
+    EXPECT_EQ(nonzero, 0) << side << " x " << side;
+  }
+  CellList<std::int32_t> list;
+  list.allocate(100000);
+  list(100000) = 5;
+  list.allocate(100000);
+  EXPECT_EQ(list(100000), 0);
+  CellList<Text10> names;
+  names.allocate(3);
+  EXPECT_EQ(names(3).view(), "          ");  // a text is made blank, not zero bytes
+}
+
+// A grid moved into another leaves nothing behind: the cells go with it.
+TEST(StoreGrid, AMovedGridIsLeftReleased) {
+  Grid<float> from, to;
+  from.allocate(2, 3);
+  from(2, 3) = 4.0f;
+  to.allocate(5, 5);
+  to = std::move(from);
+  EXPECT_EQ(to.rows(), 2);
+  EXPECT_EQ(to.cols(), 3);
+  EXPECT_EQ(to(2, 3), 4.0f);
+  EXPECT_FALSE(from.allocated());
+  EXPECT_EQ(from.rows(), 0);
+}
+
+// Memory that cannot be had calls the new handler first, as operator new
+// does, so that the run's memory reserve is given back before the stop.
+TEST(StoreGrid, MemoryThatCannotBeHadCallsTheNewHandler) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer ends the process at an allocation it cannot make";
+#endif
+  static int calls = 0;
+  calls = 0;
+  const std::new_handler before = std::set_new_handler([] {
+    ++calls;
+    throw std::bad_alloc();
+  });
+  Grid<float> g;
+  EXPECT_THROW(g.allocate(1 << 30, 1 << 30), std::bad_alloc);  // 2^60 cells of 4 bytes
+  std::set_new_handler(before);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(g.allocated());
 }
 
 TEST(StoreGrid, EmptyGridHasNothingToVisit) {

@@ -54,11 +54,9 @@ TEST(ClassShares, ImperviousShareGoesToClassOne) {
   t.cell(2, {0, 0, 0});  // no cover at all: stays 0
   adjust_class_shares(t.h.run);
   EXPECT_FLOAT_EQ(t.h.v.aimpr, 0.3f);
-  EXPECT_FLOAT_EQ(t.h.s.aclass_read(1, 1, 1), 45.0f);  // 10 + 50 x 0.7
-  EXPECT_FLOAT_EQ(t.h.s.aclass_read(1, 1, 3), 15.0f);  // 50 x 0.3
-  EXPECT_FLOAT_EQ(t.at(1, 1), 0.45f);
+  EXPECT_FLOAT_EQ(t.at(1, 1), 0.45f);  // (10 + 50 x 0.7) / 100
   EXPECT_FLOAT_EQ(t.at(1, 2), 0.40f);
-  EXPECT_FLOAT_EQ(t.at(1, 3), 0.15f);
+  EXPECT_FLOAT_EQ(t.at(1, 3), 0.15f);  // 50 x 0.3 / 100
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.at(2, k), 0.0f);
   EXPECT_TRUE(t.h.said(" Note:    impervious area > 0 in the header"));
   EXPECT_TRUE(t.h.said("          70 % of the impervious class (urban)"));
@@ -76,8 +74,8 @@ TEST(ClassShares, AFullImperviousShareMovesNothing) {
   t.h.v.aimpr = 100.0f;
   t.cell(1, {10, 40, 50});
   adjust_class_shares(t.h.run);
-  EXPECT_EQ(t.h.s.aclass_read(1, 1, 1), 10.0f);
-  EXPECT_EQ(t.h.s.aclass_read(1, 1, 3), 50.0f);
+  EXPECT_EQ(t.at(1, 1), 0.1f);  // 10 of 100
+  EXPECT_EQ(t.at(1, 3), 0.5f);  // 50 of 100
   EXPECT_TRUE(t.h.said("           0 % of the impervious class (urban)"));
 }
 

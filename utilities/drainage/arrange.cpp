@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace zal {
 
@@ -83,7 +82,7 @@ RankCounts count_cells(const Store& s, Histograms& histograms) {
 // column. `scratch` holds at least as many entries as `order`. Returns where
 // the ordered positions ended up: in `order` or in `scratch`.
 const std::uint32_t* rank_order(const Grid<float>& elv, const Histograms& histograms,
-                                std::vector<std::uint32_t>& order, std::uint32_t* scratch) {
+                                ZeroedVector<std::uint32_t>& order, std::uint32_t* scratch) {
   for (int row = 1; row <= elv.rows(); ++row)
     for (int col = 1; col <= elv.cols(); ++col)
       if (ranked(elv(row, col))) order.push_back(static_cast<std::uint32_t>(elv.index(row, col)));
@@ -127,7 +126,10 @@ void rank_cells(Store& s) {
   if (counts.ranked == 0) return;
   check_capacity(s, counts.ranked);
 
-  std::vector<std::uint32_t> order;
+  // From the system, as the store's lists are: once malloc has given back a
+  // block this large, it keeps later ones of the size in its heap, where they
+  // stay resident after they are freed.
+  ZeroedVector<std::uint32_t> order;
   order.reserve(counts.ranked);
   // The storage of yyy serves as the sort's second buffer: yyy is rewritten
   // from the ordered positions right afterwards.

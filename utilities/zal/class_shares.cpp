@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-
+#include <utility>
 
 namespace zal {
 
@@ -38,8 +38,15 @@ void move_impervious_share(Run& run) {
   con.say();
 }
 
-void copy_classes(Store& s, std::int32_t from, std::int32_t to) {
-  for (std::int32_t k = std::max(from, 1); k <= to; ++k) s.aclass_3d.plane_at(k) = s.aclass_read.plane_at(k);
+// Class `read` of the map becomes class `kept` of aclass_3d. Each plane of
+// aclass_read is used here once and never read again, so aclass_3d takes it
+// over instead of a copy: the run holds one plane a class, not two.
+void take_class(Store& s, std::int32_t read, std::int32_t kept) {
+  s.aclass_3d.plane_at(kept) = std::move(s.aclass_read.plane_at(read));
+}
+
+void take_classes(Store& s, std::int32_t from, std::int32_t to) {
+  for (std::int32_t k = std::max(from, 1); k <= to; ++k) take_class(s, k, k);
 }
 
 // The split option; anything but "1" or "2" is refused and option 2 used.
@@ -79,17 +86,19 @@ void split_wetland(Run& run) {
   name(n - 1) = name(n - 2);
   log(run, "Wetland stuff:");
 
+  // The map's water and impervious classes move up one place; the wetland
+  // plane becomes the uncoupled part, each cell read before it is written.
+  take_class(s, n - 2, n - 2);
+  take_class(s, n - 1, n);
+  take_class(s, n, n + 1);
   Grid<float>& uncoupled = s.aclass_3d.plane_at(n - 2);
   Grid<float>& coupled = s.aclass_3d.plane_at(n - 1);
   Grid<float>& water = s.aclass_3d.plane_at(n);
-  const Grid<float>& wetland_in = s.aclass_read.plane_at(n - 2);
   std::string out;
   FreeLine rec;
   for (int row = 1; row <= s.ycount; ++row) {
     for (int col = 1; col <= s.xcount; ++col) {
-      const float w = wetland_in(row, col);
-      water(row, col) = s.aclass_read(row, col, n - 1);
-      s.aclass_3d(row, col, n + 1) = s.aclass_read(row, col, n);
+      const float w = uncoupled(row, col);
       if (option == '1') {
         if (w * split >= 0.01f) {
           uncoupled(row, col) = w * (1.0f - split);
@@ -209,9 +218,9 @@ void adjust_class_shares(Run& run) {
                 std::to_string(s.ntype + 1));
 
   move_impervious_share(run);
-  copy_classes(s, 1, s.ntype - 2);
+  take_classes(s, 1, s.ntype - 2);
   if (split) split_wetland(run);
-  else copy_classes(s, s.ntype - 1, s.ntype + 1);
+  else take_classes(s, s.ntype - 1, s.ntype + 1);
   echo_frames(run);
   normalise(s);
   log(run, "passed line 1375");

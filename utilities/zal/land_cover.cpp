@@ -79,6 +79,9 @@ void read_land_cover(Run& run) {
 
   // The header holds at least two classes: ntype is 1 or more.
   for (std::int32_t ii = 1; ii <= s.ntype + 1; ++ii) read_class(run, ii);
+  // ijtemp held each block's whole numbers on their way into aclass_read:
+  // nothing reads it again.
+  s.ijtemp.release();
   con.say("Finished reading the class list in the map file");
   for (int i = 0; i < 3; ++i) run.ch.write(channel::run_log, " map file read in");
 }

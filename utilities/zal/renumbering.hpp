@@ -6,7 +6,6 @@
 // look-up names the cell it means.
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "store/store.hpp"
 
@@ -30,7 +29,7 @@ class OldRanks {
   }
 
  private:
-  std::vector<std::int32_t> old_;
+  ZeroedVector<std::int32_t> old_;  // one entry a cell, from the system at 0
 };
 
 // The kept cells that drain on to another kept cell: every kept cell less the

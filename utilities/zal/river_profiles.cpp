@@ -172,7 +172,7 @@ class RiverTracer {
   Run& run_;
   Store& s_;
   const OldRanks old_rank_;
-  std::vector<std::int32_t> untraced_, walk_end_;
+  ZeroedVector<std::int32_t> untraced_, walk_end_;
   std::vector<float> lengths_;
   std::string text_;
   recio::FreeLine line_;

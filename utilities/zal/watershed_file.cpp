@@ -260,13 +260,12 @@ void write_frames(Run& run, const Window& w) {
   frames.grid(s.ireach_2d, reaches);
   frames.grid(s.nca_use_frac ? s.frac_nca_2d : s.frac_2d, e12_7);
 
-  // Fetch in metres.
+  // Fetch in metres, worked out as each row is written: the planes keep it in
+  // cell sides, so that their pages away from the water are never written.
   for (int k = 1; k <= 8; ++k) {
-    Grid<float>& f = s.fetch_2d.plane_at(k);
-    for (int i = w.row_first; i <= w.row_last; ++i)
-      for (int j = w.col_first; j <= w.col_last; ++j) f(i, j) = f(i, j) * s.al;
+    const Grid<float>& f = s.fetch_2d.plane_at(k);
+    frames.computed(f10_0, [&](int i, int j) { return f(i, j) * s.al; });
   }
-  for (int k = 1; k <= 8; ++k) frames.grid(s.fetch_2d.plane_at(k), f10_0);
 
   // Land-cover classes.
   const auto share = [&](int i, int j, int c) { return s.aclass_3d(i, j, c); };
