@@ -130,13 +130,21 @@ Trig trig_of_degrees(float degrees) {
 void latitude_tables(Store& s, recio::Console& con, std::string_view file) {
   ParamStore& p = s.par;
   const auto n_cells = static_cast<std::size_t>(s.na > 0 ? s.na : 0);
-  if (!p.sinlat.allocated()) {
+  const bool keep = p.keep_latitude_tables;
+  if (keep && !p.sinlat.allocated()) {
     allocate_group("Error with allocation of rivtype in rdpar", [&] {
       p.sinlat.allocate(n_cells);
       p.coslat.allocate(n_cells);
       p.tanlat.allocate(n_cells);
     });
   }
+  // The cells worked out: every cell, or as many as tables made before hold.
+  const std::size_t n_set = keep ? std::min(n_cells, p.sinlat.size()) : n_cells;
+  const auto set = [&p](std::size_t n, const Trig& t) {
+    p.sinlat(n) = t.sin;
+    p.coslat(n) = t.cos;
+    p.tanlat(n) = t.tan;
+  };
   if (p.flgevp2 == 2.0f) {
     if (p.lat == 0.0f) {
       con.say();
@@ -151,12 +159,9 @@ void latitude_tables(Store& s, recio::Console& con, std::string_view file) {
                               ": lat is 0, but flgevp2 = 2 needs lat, the mid north-south latitude of the watershed",
                           "Program aborted in read_par_parser @ L1713");
     }
-    const Trig t = trig_of_degrees(p.lat);
-    const std::size_t n_set = std::min(n_cells, p.sinlat.size());
-    for (std::size_t n = 1; n <= n_set; ++n) {
-      p.sinlat(n) = t.sin;
-      p.coslat(n) = t.cos;
-      p.tanlat(n) = t.tan;
+    if (keep) {
+      const Trig t = trig_of_degrees(p.lat);
+      for (std::size_t n = 1; n <= n_set; ++n) set(n, t);
     }
   } else if (p.flgevp2 == 4.0f) {
     con.say();
@@ -172,14 +177,10 @@ void latitude_tables(Store& s, recio::Console& con, std::string_view file) {
     const float origin = p.lat;
     const float step = s.ydelta / 111120.0f;
     float north_most = -90.0f;
-    const std::size_t n_set = std::min(n_cells, p.sinlat.size());
     for (std::size_t n = 1; n <= n_set; ++n) {
       p.lat = origin + (static_cast<float>(s.yyy(n)) - 0.5f) * step;
       north_most = std::max(north_most, p.lat);
-      const Trig t = trig_of_degrees(p.lat);
-      p.sinlat(n) = t.sin;
-      p.coslat(n) = t.cos;
-      p.tanlat(n) = t.tan;
+      if (keep) set(n, trig_of_degrees(p.lat));
     }
     p.lat = origin;
     con.say(FreeLine() << "north-most latitude:" << north_most);

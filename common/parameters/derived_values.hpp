@@ -30,7 +30,9 @@ void infiltration_potentials(Store& s);
 // file the run has written.
 void ddsflg_override(Store& s, recio::Console& con, recio::Channels& ch);
 // sinlat, coslat, tanlat of every cell for the evaporation methods 2 and 4;
-// `file` names the parameter file in the reason of a stop.
+// `file` names the parameter file in the reason of a stop. With
+// keep_latitude_tables false no table is made or filled; the lines and the
+// stop are the same.
 void latitude_tables(Store& s, recio::Console& con, std::string_view file);
 
 }  // namespace zal

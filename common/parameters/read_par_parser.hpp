@@ -12,9 +12,10 @@ namespace zal {
 // in their fixed order, then tests, defaults and normalises the values and
 // derives the per-cell channel parameters (ranks 1..naa, through ibn), the
 // monthly evaporation factors, the infiltration potentials and the latitude
-// tables. `unit_no` is the channel the caller associated with the file; it is
-// closed at the end unless it is the run log's. The debug level iopt is 0
-// afterwards. Every fault stops the run.
+// tables (none when the caller set keep_latitude_tables false). `unit_no` is
+// the channel the caller associated with the file; it is closed at the end
+// unless it is the run log's. The debug level iopt is 0 afterwards. Every
+// fault stops the run.
 //
 // Needs: classcount (at least 2) and nrvr; na, naa, yyy and ibn; the per-cell
 // channel tables with at least naa entries; nsdc, snocap and idump with

@@ -63,6 +63,10 @@ struct ParamStore {
   char a12_check_flag = ' ';
   char wetland_flag = ' ';
   char trcflg = ' ';
+  // Set false by a caller that never reads the latitude terms (sinlat, coslat,
+  // tanlat): the keyword reader then makes no latitude tables, but says,
+  // checks and stops as it does when it fills them.
+  bool keep_latitude_tables = true;
 
   // Comment lines of the file's head, written back by the writers; 1-based.
   std::array<recio::FixedText<72>, 100 + 1> parfilecomment{};

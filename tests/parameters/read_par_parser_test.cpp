@@ -206,6 +206,50 @@ TEST(ReadParParser, EachLatitudeRowOfItsOwnWithMethod4) {
   EXPECT_EQ(north->substr(0, 30), " north-most latitude:   45.013");
 }
 
+// A caller that never reads the latitude terms gets no tables, and the same
+// lines, run log and stop as a caller that keeps them: for method 4 the
+// north-most latitude still comes from every cell.
+TEST(ReadParParser, WithoutLatitudeTablesTheReaderSaysAndStopsAsWithThem) {
+  struct Seen {
+    std::string stop, out, log;
+    bool tables;
+  };
+  const auto read_with = [](const std::string& text, bool keep) {
+    ParRun r(text);
+    r.h.s.par.keep_latitude_tables = keep;
+    Seen seen;
+    seen.stop = r.read();
+    seen.out = r.h.out.str();
+    seen.log = r.log();
+    seen.tables = r.p().sinlat.allocated() || r.p().coslat.allocated() || r.p().tanlat.allocated();
+    return seen;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"method 2", demo_par(), false},
+      {"method 4", replaced(demo_par(), ":flgevp2,          2.0", ":flgevp2,          4.0"), false},
+      {"method 2 without lat", replaced(demo_par(), ":lat,             45.0", ":lat,              0.0"), true},
+      {"method 1", replaced(demo_par(), ":flgevp2,          2.0", ":flgevp2,          1.0"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Seen kept = read_with(c.text, true);
+    const Seen skipped = read_with(c.text, false);
+    EXPECT_EQ(kept.stop.empty(), !c.stops) << kept.stop;
+    EXPECT_EQ(skipped.stop, kept.stop);
+    EXPECT_EQ(skipped.out, kept.out);
+    EXPECT_EQ(skipped.log, kept.log);
+    EXPECT_TRUE(kept.tables);
+    EXPECT_FALSE(skipped.tables);
+  }
+  const Seen method_4 = read_with(cases[1].text, false);
+  EXPECT_NE(method_4.out.find("\n north-most latitude:   45.013"), std::string::npos) << method_4.out;
+}
+
 TEST(ReadParParser, EachSectionStopsOnAFailedLineAndNamesIt) {
   struct Case {
     const char* from;
