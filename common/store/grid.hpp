@@ -167,4 +167,12 @@ class CellList {
   ZeroedVector<T> data_;
 };
 
+// Releases every grid and cell list named: a step calls it once the arrays
+// have been read for the last time in the run, so that their memory serves
+// the steps after it.
+template <class... Arrays>
+void release_all(Arrays&... arrays) {
+  (arrays.release(), ...);
+}
+
 }  // namespace zal

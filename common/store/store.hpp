@@ -4,7 +4,10 @@
 // per-cell grids and cell lists, declared group by group in the order of
 // their allocation groups. One Store is made per run (or per test) and passed
 // by reference; each group is allocated once by its allocate_ function, which
-// stops the run with the group's message when memory runs out.
+// stops the run with the group's message when memory runs out. A step of the
+// basin builder releases an array once the run has read it for the last time
+// (each step's header names those it releases), so that later steps have its
+// memory; a released array reads as not allocated.
 #include <array>
 #include <cstdint>
 #include <new>

@@ -264,9 +264,12 @@ std::string memory_run_problems(const Basin& s, const RunResult& r) {
 // the process at its start), step by step up to where the run completes,
 // then in finer steps over the last stretch below it. From the first limit at
 // which zal writes a line on, every run must pass memory_run_problems. Then
-// runs that may map only a little more once the output-selection template is
-// open, at its pause, than they had mapped there: memory runs out after
-// outputs have been put in place.
+// runs of the demo and of the nca_dem set-up that may map only a little more
+// once the output-selection template is open, at its pause, than they had
+// mapped there: memory runs out after outputs have been put in place, in one
+// of them at least. Whether a run needs more room after the pause depends on
+// where the C library's heap has room left by the grids given back before
+// it, so each set-up is tried.
 TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory takes more address space than the limits tried";
@@ -274,8 +277,8 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
   const Basin demo = prepare("demo", kDemo);
   constexpr std::size_t kKiB = 1024;
   std::vector<std::string> problems;
-  const auto check = [&](const std::string& run, const RunResult& r) {
-    if (const std::string bad = memory_run_problems(demo, r); !bad.empty())
+  const auto check = [&](const Basin& basin, const std::string& run, const RunResult& r) {
+    if (const std::string bad = memory_run_problems(basin, r); !bad.empty())
       problems.push_back(run + ":\n" + bad + "standard error:\n" + r.err);
   };
   const auto limited_to = [&](std::size_t limit) {
@@ -302,7 +305,7 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
     }
     if (first_started == 0) first_started = limit;
     if (r.status == 0) completed = limit;
-    check(named(limit), r);
+    check(demo, named(limit), r);
   }
   ASSERT_TRUE(loader_failed) << "no limit was so low that the process could not start";
   ASSERT_NE(completed, 0u) << "no run completed";
@@ -314,19 +317,22 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
     fine.push_back(limit);
   std::vector<RunResult> fine_runs(fine.size());
   testing_zal::side_by_side(fine.size(), [&](std::size_t k) { fine_runs[k] = limited_to(fine[k]); });
-  for (std::size_t k = 0; k < fine.size(); ++k) check(named(fine[k]), fine_runs[k]);
+  for (std::size_t k = 0; k < fine.size(); ++k) check(demo, named(fine[k]), fine_runs[k]);
 
   bool stopped_late = false;
-  for (std::size_t left = 32 * kKiB; left <= (std::size_t{16} << 20); left += 32 * kKiB) {
-    RunSpec spec = demo.spec();
-    spec.input = "\n\n\n\n\n";  // the pauses before
-    spec.signal_when = " kkkkkkk\n";
-    spec.address_space_left_when_shown = left;
-    spec.time_limit_seconds = kHangSeconds;
-    const RunResult r = run_zal(spec);
-    check(std::to_string(left / kKiB) + " KiB more at the output-selection template's pause", r);
-    stopped_late = stopped_late || r.status == 1;
-    if (r.status == 0) break;
+  for (const Basin& basin : {demo, prepare("nca_dem", kNcaDem)}) {
+    for (std::size_t left = 32 * kKiB; left <= (std::size_t{16} << 20); left += 32 * kKiB) {
+      RunSpec spec = basin.spec();
+      spec.input = "\n\n\n\n\n";  // the pauses before, five in both
+      spec.signal_when = " kkkkkkk\n";
+      spec.address_space_left_when_shown = left;
+      spec.time_limit_seconds = kHangSeconds;
+      const RunResult r = run_zal(spec);
+      check(basin, basin.name + ", " + std::to_string(left / kKiB) + " KiB more at the output-selection template's pause",
+            r);
+      stopped_late = stopped_late || r.status == 1;
+      if (r.status == 0) break;
+    }
   }
   EXPECT_TRUE(stopped_late) << "no run ran out of memory after the pause";
 

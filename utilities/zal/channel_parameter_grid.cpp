@@ -77,12 +77,9 @@ std::string header(const Run& run, const Window& w) {
   return text;
 }
 
-}  // namespace
-
-void write_channel_parameter_grid(Run& run) {
+void write_grid(Run& run) {
   Store& s = run.s;
   Console& con = run.con;
-  if (s.par_wanted != 'y') return;
   if (!run.ch.open_write(channel::watershed_file, "new_ch_par.r2c")) {
     con.say(" Problems opening the new_par.r2c file ");
     con.say(" Possible cause: file open or read only");
@@ -115,6 +112,16 @@ void write_channel_parameter_grid(Run& run) {
   run.ch.close(channel::watershed_file);
   con.say("new_ch_par.r2c written");
   con.say();
+}
+
+}  // namespace
+
+void write_channel_parameter_grid(Run& run) {
+  Store& s = run.s;
+  if (s.par_wanted == 'y') write_grid(run);
+  // The channel parameters have no later reader; dummy keeps the last frame
+  // until the next step releases it.
+  for (const Attribute& a : kAttributes) (s.*a.values).release();
 }
 
 }  // namespace zal

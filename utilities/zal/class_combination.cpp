@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/input_file.hpp"
@@ -281,7 +282,12 @@ void apply(Run& run, const Table& t, bool csv) {
     if (csv) run.con.say(FreeLine() << l.old_class << l.new_class << l.name);
     if (l.old_class >= 1) add_plane(s.aclass_comb.plane_at(l.new_class), s.aclass_read.plane_at(l.old_class), s);
   }
-  for (std::int32_t k = 1; k <= t.new_class_count; ++k) s.aclass_read.plane_at(k) = s.aclass_comb.plane_at(k);
+  // The sums become the classes read, taken over rather than copied: the
+  // accumulator's planes go with them, and so do the map's classes beyond the
+  // new ones, which nothing reads again.
+  for (std::int32_t k = 1; k <= t.new_class_count; ++k)
+    s.aclass_read.plane_at(k) = std::move(s.aclass_comb.plane_at(k));
+  for (std::int32_t k = t.new_class_count + 1; k <= s.aclass_read.planes(); ++k) s.aclass_read.plane_at(k).release();
   s.ntype = t.new_class_count - 1;
 
   run.ch.write(channel::run_log, "");

@@ -225,6 +225,8 @@ void adjust_class_shares(Run& run) {
   normalise(s);
   log(run, "passed line 1375");
   water_without_reach(run);
+  // aclass_3d has taken over every class read: nothing reads aclass_read again.
+  s.aclass_read.release();
 }
 
 }  // namespace zal

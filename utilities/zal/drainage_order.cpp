@@ -49,11 +49,20 @@ void check_ranked_cells(const Run& run) {
 }  // namespace
 
 void order_drainage(Run& run) {
+  Store& s = run.s;
   apply_non_contributing_share(run);
+  // The watershed file reads the shares again only for the classes it splits
+  // by them.
+  if (run.v.nca_classcount == 0) s.nca.release();
   aggregate_terrain(run);
-  arrange(run.s, run.con);
+  // The counts have made the means: nothing reads them again.
+  s.elv_count.release();
+  arrange(s, run.con);
   check_ranked_cells(run);
-  grade(run.s, run.ch, run.v.slopemin, run.v.no_errors);
+  grade(s, run.ch, run.v.slopemin, run.v.no_errors);
+  // The drainage codes have given the ranks, the receiving cells and the
+  // slopes: nothing reads them again.
+  s.s_2d.release();
 }
 
 }  // namespace zal

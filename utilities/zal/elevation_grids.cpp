@@ -31,6 +31,8 @@ void write_one(Run& run, const Grid<float>& grid, std::string_view name, std::st
 void write_elevation_grids(Run& run) {
   Store& s = run.s;
   const RunValues& v = run.v;
+  // The watershed file was the last to read the channel slopes.
+  s.slope_2d.release();
   if (s.create_elev_means != 'y' || !s.elv_dem.allocated()) return;
 
   // The projection, ellipsoid and zone stay as dem.r2s gave them.
@@ -49,6 +51,8 @@ void write_elevation_grids(Run& run) {
 
   write_one(run, s.elv_dem, "mean grid elevations", "elv_means.r2c");
   write_one(run, s.elv_max, "max grid elevations", "elv_max.r2c");
+  // No later step reads the terrain grids.
+  release_all(s.elv_dem, s.elv_max, s.outarray);
 }
 
 }  // namespace zal

@@ -272,6 +272,9 @@ void write_listings(Run& run) {
   cell_records(run);
   ch.close(channel::new_format_shd);
   ch.close(channel::old_format_shd);
+  // The contour counts have given the internal slopes and the cell areas the
+  // basin shares: nothing reads them again.
+  release_all(s.irough_2d, s.areamet);
 }
 
 }  // namespace zal

@@ -62,6 +62,9 @@ const SelectionLayouts& layouts() {
 }  // namespace
 
 void write_output_selection_template(Run& run) {
+  // dummy holds the last frame of the channel parameter grid: no step from
+  // here on reads it.
+  run.s.dummy.release();
   Console& con = run.con;
   const SelectionLayouts& layout = layouts();
   const std::int32_t classes = run.s.ntype + run.v.nca_classcount + 1;

@@ -81,10 +81,12 @@ void run_closing_checks(Run& run) {
     const std::int32_t* reach = s.ireach_2d.row_ptr(row);
     for (std::int32_t col = 0; col < s.xcount; ++col) s.maxreach = std::max(s.maxreach, reach[col]);
   }
+  // The basin fractions have had their last check.
+  s.frac_2d.release();
 }
 
 void write_reach_locations(Run& run) {
-  const Store& s = run.s;
+  Store& s = run.s;
   Console& con = run.con;
 
   if (!run.ch.open_write(channel::reach_locations, kFileName)) {
@@ -134,6 +136,8 @@ void write_reach_locations(Run& run) {
   // The list is complete: closing it puts it in place, so a stop in the river
   // profiles keeps it.
   run.ch.close(channel::reach_locations);
+  // The river profiles do not read the reach numbers.
+  s.ireach_2d.release();
 }
 
 }  // namespace zal

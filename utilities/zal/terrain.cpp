@@ -98,7 +98,8 @@ void aggregate_terrain(Run& run) {
     for (int j = 1; j <= s.xcount; ++j)
       s.elv_dem(i, j) = s.elv_sum(i, j) / static_cast<float>(std::max(s.elv_count(i, j), 1));
   // The raster's values and the sums have made the means: nothing reads them
-  // again (the counts stay beside the means and maxima).
+  // again (the counts stay beside the means and maxima: the drainage step
+  // releases them after this).
   s.inarray.release();
   s.elv_sum.release();
   con.say("Done calculating mean elevations");

@@ -47,6 +47,8 @@ void hand_off_parameters(Run& run) {
   if (s.par_wanted != 'y') return;
   find_filetype(s, 2);
   if (s.filetype.view() == "csv") {  // exact: "CSV" is not accepted
+    // No step of this run reads the latitude terms.
+    s.par.keep_latitude_tables = false;
     read_par_parser(s, con, run.ch, channel::par_file, 2);
     con.say("parameter file read");
     return;
@@ -102,6 +104,9 @@ void trim_and_hand_off(Run& run) {
   s.classcount = s.ntype + 1;
   allocate_areamelta(s);
   hand_off_parameters(run);
+  // The river class of each rank has given it its channel parameters; pool
+  // and rlake, like the latitude terms, no step of this run reads.
+  release_all(s.ibn, s.pool, s.rlake);
   clear_outside_basin(run, w);
 }
 

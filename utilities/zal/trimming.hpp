@@ -27,8 +27,10 @@ void put_r2c_opening(std::string& text, const Store& s, std::string_view applica
 
 // After the sub-watershed extraction: reports the trimming, fixes classcount
 // and allocates the snow tables, reads a keyword ("csv") parameter file when
-// one was named (another type stops the run), and clears every attribute of
-// the window's cells outside the basin (rank_2d 0).
+// one was named (another type stops the run) without keeping its latitude
+// tables, releases what only the reader needed (ibn) and the per-cell lists
+// no later step reads (pool, rlake), and clears every attribute of the
+// window's cells outside the basin (rank_2d 0).
 void trim_and_hand_off(Run& run);
 
 }  // namespace zal

@@ -294,9 +294,10 @@ void write_frames(Run& run, const Window& w) {
 }  // namespace
 
 void write_watershed_file(Run& run) {
+  Store& s = run.s;
   const RunValues& v = run.v;
   Console& con = run.con;
-  const Window w = trimmed_window(run.s, v);
+  const Window w = trimmed_window(s, v);
 
   con.say("2nd time");
   con.say(FreeLine() << "No. of rows removed north side = " << v.rows_removed_north);
@@ -318,6 +319,11 @@ void write_watershed_file(Run& run) {
   run.ch.close(channel::watershed_file);
   con.say("new_shd.r2c written");
   con.say();
+  // The attributes that only this file shows: no later step reads them. The
+  // channel slopes, which the question may have changed, stay with what this
+  // step leaves; the next step releases them.
+  release_all(s.da_2d, s.da_nca_2d, s.bnkfll_2d, s.ch_length_2d, s.iak, s.sl1, s.ichnl_2d, s.frac_nca_2d,
+              s.fetch_2d, s.nca, s.aclass_3d);
 }
 
 }  // namespace zal

@@ -10,7 +10,10 @@ namespace zal {
 // window's fetch into metres (times al). Expects the listings written (sl1,
 // the fold at reach cells) and the cells outside the basin cleared. Split
 // classes it cannot write, or more class frames than three-digit attribute
-// numbers count, stop the run before the file is opened.
+// numbers count, stop the run before the file is opened. Once the file is
+// written, the attributes no later step reads are released: da_2d, da_nca_2d,
+// bnkfll_2d, ch_length_2d, iak, sl1, ichnl_2d, frac_nca_2d, fetch_2d, nca and
+// aclass_3d (slope_2d stays as the question left it).
 void write_watershed_file(Run& run);
 
 }  // namespace zal
