@@ -56,6 +56,11 @@ const RealRow kReals[] = {
     {0x49000002u, "   524288.125    "},  // 524288.125
     {0xB77BA882u, "  -1.49999996E-05"},  // -1.5e-5
     {0x4CEB79A3u, "   123456792.    "},  // 123456789.0
+    // Near ties nine digits into a value of order 1e-5, where the value
+    // times 10^13 is not exact in a double: 4.50017505499999970.. rounds
+    // down, 9.31019676500000006.. rounds up.
+    {0x383CC043u, "   4.50017505E-05"},
+    {0x38C33FBDu, "   9.31019677E-05"},
     {0x7F800000u, "         Infinity"},  // +Inf
     {0xFFC00000u, "              NaN"},  // NaN
 };

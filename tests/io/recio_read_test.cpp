@@ -181,6 +181,10 @@ TEST(RecioListRead, ShortNumbersReadAsTheNearestFloat) {
       {"0.16777217", 0.16777217f},   {"0.3", 0.3f},               {"-0.1", -0.1f},
       {"0.0000000001", 1e-10f},      {"1e-11", 1e-11f},           {"12345678e10", 12345678e10f},
       {"12345678e11", 12345678e11f}, {"123456789", 123456789.0f}, {"0.000123456", 0.000123456f},
+      // Past the limits by one step each: ten digits do not fit the exact
+      // whole number (4294967297 is 2^32 + 1), and 10^11 is not exact in
+      // single precision (5^11 needs 27 bits).
+      {"4294967297", 4294967297.0f}, {"0.4294967300", 0.42949673f}, {"10000001e11", 10000001e11f},
   };
   for (const auto& [text, value] : cases) {
     float v = -1.0f;

@@ -1,8 +1,13 @@
 // The data store: grids with their zero border, groups and their sizes.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "store/store.hpp"
 
@@ -69,6 +74,26 @@ TEST(StoreGrid, AMovedGridIsLeftReleased) {
   EXPECT_EQ(to(2, 3), 4.0f);
   EXPECT_FALSE(from.allocated());
   EXPECT_EQ(from.rows(), 0);
+}
+
+// A large grid released gives its pages back to the system at once, so that
+// the arrays released after their last reader lower the run's peak memory:
+// the block is no longer mapped at all.
+TEST(StoreGrid, AReleasedLargeGridIsGivenBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the sanitizer large blocks come from calloc, which may keep them";
+#endif
+  Grid<float> g;
+  g.allocate(1000, 1000);
+  g.fill(1.0f);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  auto* first = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(g.data()) & ~std::uintptr_t(page - 1));
+  std::vector<unsigned char> resident(1);
+  ASSERT_EQ(::mincore(first, static_cast<std::size_t>(page), resident.data()), 0);
+  g.release();
+  errno = 0;
+  EXPECT_EQ(::mincore(first, static_cast<std::size_t>(page), resident.data()), -1);
+  EXPECT_EQ(errno, ENOMEM) << "the grid's first page is still mapped";
 }
 
 // Memory that cannot be had calls the new handler first, as operator new
