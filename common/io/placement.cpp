@@ -251,15 +251,23 @@ mode_t new_file_mode() {
   return mode;
 }
 
-bool set_mode(int fd, mode_t mode) {
+bool shows_no_kept_mode(int fd) {
+  const mode_t asked = 0600 & new_file_mode();
+  struct stat st{};
+  return ::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~asked) != 0;
+}
+
+bool set_mode(int fd, mode_t mode, bool kept_modes) {
   if (::fchmod(fd, mode) == 0) return true;
-  return errno == ENOSYS || errno == EOPNOTSUPP;
+  return errno == ENOSYS || errno == EOPNOTSUPP || (errno == EPERM && !kept_modes);
 }
 
 bool take_owner_and_mode(int fd, const struct stat* old) {
-  if (old == nullptr) return set_mode(fd, new_file_mode());
+  // Looked at before a change of owner, which may clear bits.
+  const bool kept_modes = !shows_no_kept_mode(fd);
+  if (old == nullptr) return set_mode(fd, new_file_mode(), kept_modes);
   if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-  return set_mode(fd, old->st_mode & 07777);
+  return set_mode(fd, old->st_mode & 07777, kept_modes);
 }
 
 bool write_all(int fd, const char* bytes, std::size_t size) {

@@ -51,19 +51,29 @@ KeptCopy kept_beside(const Place& target);
 // The mode of a new output: 0666 under the umask the run was started with.
 mode_t new_file_mode();
 
+// True when the file `fd`, just made with mode 0600, shows a mode with a bit
+// that was not asked for (0600 under the umask): its file system keeps no
+// modes, and every file there shows the one mode the mount gives (a FAT,
+// exFAT or NTFS folder mounted for every user with umask=0 shows 0777). A
+// umask or a folder's default access list only takes bits away, so a file
+// system that keeps modes never shows one more.
+bool shows_no_kept_mode(int fd);
+
 // Gives the file `fd` the mode `mode`. True when done, and also where its file
-// system keeps no modes (the change is answered "not implemented" or "not
-// supported", as on a FAT image mounted through a FUSE driver): every file
-// there has the one mode the mount gives. False, with errno set, when the
-// change is refused.
-bool set_mode(int fd, mode_t mode);
+// system keeps no modes: the change is answered "not implemented" or "not
+// supported" (a FAT image mounted through a FUSE driver), or, where
+// `kept_modes` is false (shows_no_kept_mode()), refused (a user who is not
+// the owner of a mount for every user). False, with errno set, when the
+// change is refused on a file system that keeps modes, or fails otherwise.
+bool set_mode(int fd, mode_t mode, bool kept_modes = true);
 
 // Gives the temporary `fd` the owner and group of the file it replaces
 // (`old`; as far as the run may set them: a user who may not give a file away
 // may still give it one of their own groups), then its mode, the setuid,
 // setgid and sticky bits included (after the owner: a change of owner clears
 // them). A temporary for a new file (`old` null) gets new_file_mode(). False,
-// with errno set, when the mode could not be set.
+// with errno set, when the mode could not be set (set_mode(), the temporary
+// having just been made with mode 0600).
 bool take_owner_and_mode(int fd, const struct stat* old);
 
 // Writes all `size` bytes to `fd`; an interrupted write is retried. False

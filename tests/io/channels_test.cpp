@@ -25,6 +25,7 @@
 #include "io/stop.hpp"
 #include "support/failing_calls.h"
 #include "support/harness.hpp"
+#include "support/image_folder.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 
@@ -646,6 +647,34 @@ TEST(OutputSite, TheRunsOwnFilesAreNeverTakenForAKilledRunsLeftovers) {
     ::close(opened.fd);
     opened.site->discard(notices);
   }
+}
+
+// The same in a temporary folder that folds case, where the run's own file is
+// known through another spelling of the name, which the driver numbers apart
+// (a FAT image through fusefat): it is still the run's own, and stays.
+TEST(OutputSite, TheRunsOwnFilesAreKnownByEverySpellingAmongALeftoversNames) {
+  testing_zal::ImageFolder fat;
+  if (!fat.mounted()) GTEST_SKIP() << fat.why_not();
+  InTempDir tmp;
+  const ScopedTmpdir tmpdir(fat.path());
+  block_temporary("a");
+  struct stat folder {};
+  ASSERT_EQ(::stat(".", &folder), 0);
+  const std::string held = "-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-1-";
+  write_text(fat.path() + "/zal" + held + "a.zal-tmp", "bytes at the first name\n");
+  const std::optional<recio::FileKey> key = recio::file_key(fat.path() + "/ZAL" + held + "A.ZAL-TMP");
+  ASSERT_TRUE(key);
+  std::ostringstream notices;
+  recio::FolderLocks folders;
+  recio::TemporaryFolder temporaries;
+  recio::RunFiles run{folders, temporaries, [](const recio::FileKey&) -> const std::string* { return nullptr; },
+                      std::vector<recio::FileKey>{*key}, notices};
+  recio::OutputSite::Opened opened = recio::OutputSite::open("a", run);
+  ASSERT_TRUE(opened.site != nullptr);
+  EXPECT_EQ(read_file(fat.path() + "/zal" + held + "a.zal-tmp"), "bytes at the first name\n");
+  EXPECT_TRUE(opened.site->temporary_shown().ends_with("-2-a.zal-tmp")) << opened.site->temporary_shown();
+  ::close(opened.fd);
+  opened.site->discard(notices);
 }
 
 // An input is never read from a file that an output of the run is writing or
