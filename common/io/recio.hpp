@@ -164,9 +164,15 @@ class Layout {
   // written, after a few fields of its own: "(999I5)", "(999(' ',F8.3))",
   // "(9999(1X,E12.6))", "(2i4,999f5.0)". A row goes through it straight into
   // room made for the whole row at once.
+  // The items before the repeated one are laid out once: their text with
+  // blanks where the fields go, and the place of each field in it.
+  struct LeadField {
+    Item field;          // a data descriptor of one value, with its width
+    std::size_t at = 0;  // where it begins in the lead text
+  };
   struct Repeated {
-    std::vector<Item> lead_items;   // the items before: literals, nX, and fields of one value each
-    std::size_t lead_fields = 0;    // how many of them are fields
+    std::string lead;                    // the literals, nX blanks and blank fields before the repeated one
+    std::vector<LeadField> lead_fields;  // the fields among them, in order
     std::string before;             // the text before each repeated field: literals and nX blanks
     std::size_t kept = 0;           // how much of it a record keeps when the values end there
     Item field;                     // the repeated data descriptor, once
