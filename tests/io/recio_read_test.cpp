@@ -369,7 +369,7 @@ TEST(RecioListRead, BulkReadersAgreeWithGeneralReader) {
       // numbers, a quote right after one, a word, an integer too large.
       "1 ,2 , ,4\n",      "1\t2,3 ,\n4\n",     "5/ 6\n7 8\n",        "1.5.2 3 4 5\n",         "12345678.9 1 2 3\n",
       "-1.25 3*0.5\n",    "1 2 3'x' 4\n",       "1 2 abc 4\n",        "99999999999 1 2 3\n",   "1. -.5 0.000001 7\n",
-      "1 2\n3 4,,\n",     "- 1 2 3 4\n",        ". 1 2 3\n",
+      "1 2\n3 4,,\n",     "- 1 2 3 4\n",        ". 1 2 3\n",          ",5 6 7 8\n",            " , 5,6,,8\n",
   };
   for (const char* input : inputs) {
     for (int pass = 0; pass < 2; ++pass) {
