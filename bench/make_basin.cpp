@@ -25,7 +25,8 @@ namespace {
 // The relief's elevations, rows from the south as the store holds them.
 std::vector<float> read_relief(const std::string& file, int& rows, int& cols) {
   std::ifstream in(file);
-  if (!(in >> rows >> cols) || rows < 2 || cols < 2) throw std::runtime_error(file + ": expected the row and column counts");
+  if (!(in >> rows >> cols) || rows < 2 || cols < 2)
+    throw std::runtime_error(file + ": expected the row and column counts");
   std::vector<float> north_first(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
   for (float& z : north_first)
     if (!(in >> z)) throw std::runtime_error(file + ": expected " + std::to_string(north_first.size()) + " elevations");
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
       files = zal_bench::write_basin_files(folder, shape);
     }
     std::printf("%s: %lld ranked cells, outlet rank %d, %.1f MB of input\n", folder.c_str(),
-                static_cast<long long>(files.ranked_cells), files.outlet_rank, static_cast<double>(files.input_bytes) / 1e6);
+                static_cast<long long>(files.ranked_cells), files.outlet_rank,
+                static_cast<double>(files.input_bytes) / 1e6);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_basin: %s\n", e.what());
     return 1;

@@ -104,8 +104,10 @@ SyntheticBasin fill_synthetic_basin(zal::Store& s, const BasinShape& shape) {
   float outlet_elevation = kOutletElevation;
   const Terrain terrain(shape, result.outlet_row, result.outlet_col);
   if (shape.relief) {
-    const auto cells = static_cast<std::size_t>(last_row - first_row + 1) * static_cast<std::size_t>(last_col - first_col + 1);
-    if (shape.relief->size() != cells || !std::all_of(shape.relief->begin(), shape.relief->end(), [](float z) { return z > 0.0f; }))
+    const auto cells =
+        static_cast<std::size_t>(last_row - first_row + 1) * static_cast<std::size_t>(last_col - first_col + 1);
+    const auto above_0 = [](float z) { return z > 0.0f; };
+    if (shape.relief->size() != cells || !std::all_of(shape.relief->begin(), shape.relief->end(), above_0))
       throw std::invalid_argument("a relief gives an elevation above 0 for every cell inside the border");
     for (int c = first_col; c <= last_col; ++c)
       if (terrain.relief_at(first_row, c) < terrain.relief_at(first_row, result.outlet_col)) result.outlet_col = c;

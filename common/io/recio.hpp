@@ -345,7 +345,11 @@ class ListReader {
   ReadResult read(std::span<const Target> targets);
   ReadResult read(std::initializer_list<Target> targets) { return read(std::span<const Target>(targets.begin(), targets.size())); }
   // The same as read() with values.size() targets of one kind, without the
-  // per-target dispatch: the path for grid rows.
+  // per-target dispatch: the path for grid rows. Plain numbers ([-]digits,
+  // for reals with a point, up to 8 digits; for integers up to 9) are taken
+  // in one pass straight into their targets; anything else (a null, a repeat
+  // count, a slash, a quote, an exponent, a '+', more digits) goes through
+  // the general reader, with the same values, line numbers and faults.
   ReadResult read_floats(std::span<float> values);
   ReadResult read_ints(std::span<std::int32_t> values);
   // A read with no items: skips exactly one line, blank or not.

@@ -459,7 +459,8 @@ bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::
   out.resize(at + r.lead.size() + n * (r.before.size() + w) + (ends_early ? r.kept : 0) + records, ' ');
   char* p = out.data() + at;
   std::memcpy(p, r.lead.data(), r.lead.size());
-  for (std::size_t k = 0; k < leads; ++k) put_value_in_place(p + r.lead_fields[k].at, r.lead_fields[k].field, lead[k], k);
+  for (std::size_t k = 0; k < leads; ++k)
+    put_value_in_place(p + r.lead_fields[k].at, r.lead_fields[k].field, lead[k], k);
   p += r.lead.size();
   const bool blank_before = r.before.find_first_not_of(' ') == std::string::npos;
   std::size_t in_record = 0;
