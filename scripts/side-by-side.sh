@@ -8,9 +8,10 @@
 # Each FOLDER holds the inputs of one run (zal_responses.txt and the files it
 # names); every file in it is copied into a fresh folder for each build, where
 # the run starts with no standard input. Each round runs the base build, then
-# the new one, on fresh copies; the times are the whole process's wall-clock
-# seconds and its CPU seconds (user + system: less moved by other work on a
-# shared machine). Prints per folder the medians of each build and new / base,
+# the new one, on fresh copies; the times are the whole process's wall-clock,
+# user CPU and system CPU seconds (user CPU is the least moved by other work
+# on a shared machine; system CPU is mostly the copy of the output into the
+# page cache). Prints per folder the medians of each build and new / base,
 # and exits non-zero when a file written (the console's output and the exit
 # status among them) differs.
 set -euo pipefail
@@ -24,7 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zal-side-by-side-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # One run of $1 in the fresh folder $2 made from the inputs in $3: its
-# wall-clock seconds and CPU seconds (user + system).
+# wall-clock, user CPU and system CPU seconds.
 run_once() {
   rm -rf "$2"
   mkdir -p "$2"
@@ -32,7 +33,7 @@ run_once() {
   local status=0
   (cd "$2" && /usr/bin/time -f '%e %U %S' -o "$work/time.out" "$1" </dev/null >"$2/console.out" 2>&1) || status=$?
   echo "$status" >"$2/exit.status"
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/time.out"
+  awk '{ printf "%.3f %.3f %.3f\n", $1, $2, $3 }' "$work/time.out"
 }
 
 # The median of column $1.
@@ -52,7 +53,8 @@ for inputs in "$@"; do
     run_once "$new" "$work/new" "$inputs" >>"$work/new.times"
   done
   b=$(median 1 <"$work/base.times") n=$(median 1 <"$work/new.times")
-  bc=$(median 2 <"$work/base.times") nc=$(median 2 <"$work/new.times")
+  bu=$(median 2 <"$work/base.times") nu=$(median 2 <"$work/new.times")
+  bs=$(median 3 <"$work/base.times") ns=$(median 3 <"$work/new.times")
   same=0 differ=0
   while IFS= read -r -d '' f; do
     rel=${f#"$work/base/"}
@@ -73,7 +75,8 @@ for inputs in "$@"; do
   bytes=$(($(du -sb --apparent-size "$work/new" | cut -f1) - $(du -sb --apparent-size "$inputs" | cut -f1)))
   bytes=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
   echo "$(basename "$inputs"): medians of $rounds rounds: wall base $b s, new $n s, new / base $(ratio "$b" "$n");" \
-    "CPU base $bc s, new $nc s, new / base $(ratio "$bc" "$nc"); $same files the same, $differ differing; $bytes MB written"
+    "user CPU base $bu s, new $nu s, new / base $(ratio "$bu" "$nu");" \
+    "system CPU base $bs s, new $ns s, new / base $(ratio "$bs" "$ns"); $same files the same, $differ differing; $bytes MB written"
   [ "$differ" -eq 0 ] || failed=1
 done
 exit "$failed"
