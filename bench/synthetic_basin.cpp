@@ -49,9 +49,21 @@ class Terrain {
     row_phase_ = two_pi * unit_noise(seed_, 1);
     col_phase_ = two_pi * unit_noise(seed_, 2);
     rise_per_cell_ = 0.02f * shape.cell_side;  // 2 % towards the divides
+    if (shape.relief) {
+      relief_ = shape.relief;
+      border_ = shape.border;
+      relief_cols_ = shape.cols - 2 * shape.border;
+    }
+  }
+  // The relief's elevation of a cell inside the border.
+  float relief_at(int row, int col) const {
+    const auto k = static_cast<std::size_t>(row - border_ - 1) * static_cast<std::size_t>(relief_cols_) +
+                   static_cast<std::size_t>(col - border_ - 1);
+    return (*relief_)[k];
   }
 
   float at(int row, int col, std::size_t position) const {
+    if (relief_) return relief_at(row, col);
     const float dr = static_cast<float>(row - outlet_row_), dc = static_cast<float>(col - outlet_col_);
     const float rise = rise_per_cell_ * std::sqrt(dr * dr + dc * dc);
     const float hills = 25.0f * std::sin(static_cast<float>(row) * row_wave_ + row_phase_) *
@@ -63,6 +75,8 @@ class Terrain {
   std::uint32_t seed_;
   int outlet_row_, outlet_col_;
   float row_wave_ = 0, col_wave_ = 0, row_phase_ = 0, col_phase_ = 0, rise_per_cell_ = 0;
+  const std::vector<float>* relief_ = nullptr;
+  int border_ = 0, relief_cols_ = 0;
 };
 
 float quantized(float z) { return std::round(z / kResolution) * kResolution; }
@@ -87,7 +101,18 @@ SyntheticBasin fill_synthetic_basin(zal::Store& s, const BasinShape& shape) {
   SyntheticBasin result;
   result.outlet_row = first_row;
   result.outlet_col = (first_col + last_col) / 2;
+  float outlet_elevation = kOutletElevation;
   const Terrain terrain(shape, result.outlet_row, result.outlet_col);
+  if (shape.relief) {
+    const auto cells =
+        static_cast<std::size_t>(last_row - first_row + 1) * static_cast<std::size_t>(last_col - first_col + 1);
+    const auto above_0 = [](float z) { return z > 0.0f; };
+    if (shape.relief->size() != cells || !std::all_of(shape.relief->begin(), shape.relief->end(), above_0))
+      throw std::invalid_argument("a relief gives an elevation above 0 for every cell inside the border");
+    for (int c = first_col; c <= last_col; ++c)
+      if (terrain.relief_at(first_row, c) < terrain.relief_at(first_row, result.outlet_col)) result.outlet_col = c;
+    outlet_elevation = quantized(terrain.relief_at(first_row, result.outlet_col));
+  }
   const float cell_area = shape.cell_side * shape.cell_side;
 
   // Priority flood from the outlet: the lowest cell reached so far is taken
@@ -96,9 +121,9 @@ SyntheticBasin fill_synthetic_basin(zal::Store& s, const BasinShape& shape) {
   // marks a cell as reached.
   using Open = std::pair<float, std::size_t>;  // elevation, flat position; ties by position
   std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
-  s.elv_2d(result.outlet_row, result.outlet_col) = kOutletElevation;
+  s.elv_2d(result.outlet_row, result.outlet_col) = outlet_elevation;
   s.s_2d(result.outlet_row, result.outlet_col) = 4;  // south, into the border
-  open.emplace(kOutletElevation, s.elv_2d.index(result.outlet_row, result.outlet_col));
+  open.emplace(outlet_elevation, s.elv_2d.index(result.outlet_row, result.outlet_col));
   const std::size_t stride = s.elv_2d.stride();
   while (!open.empty()) {
     const auto [low, position] = open.top();

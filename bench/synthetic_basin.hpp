@@ -13,12 +13,14 @@
 //  - ireach_2d: one lake (reach 1), an ellipse inside the basin.
 // Around the basin lies a blank border, `border` cells wide, of elevation 0,
 // code 0 and no basin area. The receiving cell is the lowest ranked cell: on
-// the southern row of the basin's frame, mid-way, elevation 1 m above 0, no
-// basin area, draining south into the border.
+// the southern row of the basin's frame, mid-way, elevation 1 m above 0 (with
+// a relief: the lowest of that row, at its own elevation), no basin area,
+// draining south into the border.
 //
 // The result depends only on the shape and the seed. The store holds nothing
 // else, so a map-file writer can take the grids as they are.
 #include <cstdint>
+#include <vector>
 
 #include "store/store.hpp"
 
@@ -30,6 +32,11 @@ struct BasinShape {
   int border = 1;            // width of the blank border, at least 1
   std::uint32_t seed = 1;    // terrain noise and hill phases
   float cell_side = 100.0f;  // al, metres
+  // Real terrain in place of the generated one: the elevations (metres, above
+  // 0) of the cells inside the border, row by row from the south, each row
+  // from the west. The network is carved from them as from the generated
+  // terrain, and the receiving cell is the lowest of the frame's southern row.
+  const std::vector<float>* relief = nullptr;
 };
 
 struct SyntheticBasin {
@@ -39,7 +46,8 @@ struct SyntheticBasin {
 };
 
 // Throws std::invalid_argument when the shape leaves fewer than 2 x 2 cells
-// inside the border.
+// inside the border, or a relief is not of the frame's size or holds an
+// elevation not above 0.
 SyntheticBasin fill_synthetic_basin(zal::Store& s, const BasinShape& shape);
 
 }  // namespace zal_bench

@@ -164,9 +164,15 @@ class Layout {
   // written, after a few fields of its own: "(999I5)", "(999(' ',F8.3))",
   // "(9999(1X,E12.6))", "(2i4,999f5.0)". A row goes through it straight into
   // room made for the whole row at once.
+  // The items before the repeated one are laid out once: their text with
+  // blanks where the fields go, and the place of each field in it.
+  struct LeadField {
+    Item field;          // a data descriptor of one value, with its width
+    std::size_t at = 0;  // where it begins in the lead text
+  };
   struct Repeated {
-    std::vector<Item> lead_items;   // the items before: literals, nX, and fields of one value each
-    std::size_t lead_fields = 0;    // how many of them are fields
+    std::string lead;                    // the literals, nX blanks and blank fields before the repeated one
+    std::vector<LeadField> lead_fields;  // the fields among them, in order
     std::string before;             // the text before each repeated field: literals and nX blanks
     std::size_t kept = 0;           // how much of it a record keeps when the values end there
     Item field;                     // the repeated data descriptor, once
@@ -339,7 +345,11 @@ class ListReader {
   ReadResult read(std::span<const Target> targets);
   ReadResult read(std::initializer_list<Target> targets) { return read(std::span<const Target>(targets.begin(), targets.size())); }
   // The same as read() with values.size() targets of one kind, without the
-  // per-target dispatch: the path for grid rows.
+  // per-target dispatch: the path for grid rows. Plain numbers ([-]digits,
+  // for reals with a point, up to 8 digits; for integers up to 9) are taken
+  // in one pass straight into their targets; anything else (a null, a repeat
+  // count, a slash, a quote, an exponent, a '+', more digits) goes through
+  // the general reader, with the same values, line numbers and faults.
   ReadResult read_floats(std::span<float> values);
   ReadResult read_ints(std::span<std::int32_t> values);
   // A read with no items: skips exactly one line, blank or not.

@@ -8,6 +8,7 @@
 // the digits come from integer arithmetic; elsewhere (very large or very small
 // values) std::to_chars with a fixed precision gives them, with the same
 // rounding.
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -278,6 +279,11 @@ void g_field(char* field, float v, int w, int d) {
   fixed_digits(field, w - 4, s, v == 0 ? 1 : s.exp + 1);
 }
 
+void a_field(char* field, std::string_view s, int w) {
+  const std::size_t n = std::min(s.size(), static_cast<std::size_t>(w));
+  std::memcpy(field + (static_cast<std::size_t>(w) - n), s.data(), n);
+}
+
 }  // namespace in_place
 
 void put_i(std::string& out, std::int32_t v, int w) {
@@ -324,14 +330,8 @@ void put_g(std::string& out, float v, int w, int d) {
 }
 
 void put_a(std::string& out, std::string_view s, int w) {
-  if (w < 0) {
-    out.append(s);
-  } else if (static_cast<int>(s.size()) >= w) {
-    out.append(s.substr(0, static_cast<std::size_t>(w)));
-  } else {
-    out.append(static_cast<std::size_t>(w) - s.size(), ' ');
-    out.append(s);
-  }
+  if (w < 0) return out.append(s), void();
+  if (w > 0) in_place::a_field(blank_field(out, w), s, w);
 }
 
 // ---------------------------------------------------------------------------

@@ -182,26 +182,47 @@ std::string describe(const Item& it) {
                          describe(it));
 }
 
-// Writes value k of a Value list through a data descriptor.
-void put_value(std::string& out, const Item& it, const Value& v, std::size_t k) {
+// Whether a data descriptor's field has a width of its own to be written in
+// place: not A without a width, nor G narrower than the four blanks after
+// its F form.
+bool has_place(const Item& it) { return it.kind == Kind::a ? it.w > 0 : it.kind != Kind::g || it.w > 4; }
+
+// Writes value k of a Value list through a data descriptor, into the blanks
+// of its field already in place.
+void put_value_in_place(char* at, const Item& it, const Value& v, std::size_t k) {
   switch (it.kind) {
     case Kind::i:
-      if (const auto* p = std::get_if<std::int32_t>(&v)) return put_i(out, *p, it.w);
+      if (const auto* p = std::get_if<std::int32_t>(&v)) return in_place::i_field(at, *p, it.w);
       break;
     case Kind::f:
-      if (const auto* p = std::get_if<float>(&v)) return put_f(out, *p, it.w, it.d);
+      if (const auto* p = std::get_if<float>(&v)) return in_place::f_field(at, *p, it.w, it.d);
       break;
     case Kind::e:
-      if (const auto* p = std::get_if<float>(&v)) return put_e(out, *p, it.w, it.d);
+      if (const auto* p = std::get_if<float>(&v)) return in_place::e_field(at, *p, it.w, it.d);
       break;
     case Kind::g:
-      if (const auto* p = std::get_if<float>(&v)) return put_g(out, *p, it.w, it.d);
+      if (const auto* p = std::get_if<float>(&v)) return in_place::g_field(at, *p, it.w, it.d);
       break;
     case Kind::a:
-      if (const auto* p = std::get_if<std::string_view>(&v)) return put_a(out, *p, it.w);
+      if (const auto* p = std::get_if<std::string_view>(&v)) return in_place::a_field(at, *p, it.w);
       break;
     default:
       break;
+  }
+  mismatch(it, k, v.index() == 0 ? "an integer" : v.index() == 1 ? "a real" : "a text");
+}
+
+// The same, appended to out.
+void put_value(std::string& out, const Item& it, const Value& v, std::size_t k) {
+  if (has_place(it)) {
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(it.w), ' ');
+    return put_value_in_place(out.data() + at, it, v, k);
+  }
+  if (it.kind == Kind::a) {
+    if (const auto* p = std::get_if<std::string_view>(&v)) return put_a(out, *p, it.w);
+  } else if (const auto* p = std::get_if<float>(&v)) {
+    return put_g(out, *p, it.w, it.d);
   }
   mismatch(it, k, v.index() == 0 ? "an integer" : v.index() == 1 ? "a real" : "a text");
 }
@@ -370,15 +391,22 @@ std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& 
   for (std::size_t k = 0; k + 1 < items.size(); ++k) {
     Item lead = items[k];
     if (lead.slot >= 0 || lead.kind == Kind::group || lead.kind == Kind::slash) return std::nullopt;
-    if (lead.kind == Kind::literal || lead.kind == Kind::x) {
-      r.lead_items.push_back(lead);
+    if (lead.kind == Kind::literal) {
+      r.lead += lead.text;
       continue;
     }
-    if (!(number(lead) || lead.kind == Kind::a) || lead.repeat > kMostLeadFields) return std::nullopt;
+    if (lead.kind == Kind::x) {
+      r.lead.append(static_cast<std::size_t>(lead.repeat), ' ');
+      continue;
+    }
+    if (!(number(lead) || lead.kind == Kind::a) || !has_place(lead) || lead.repeat > kMostLeadFields)
+      return std::nullopt;
     const int repeat = lead.repeat;
     lead.repeat = 1;
-    r.lead_items.insert(r.lead_items.end(), static_cast<std::size_t>(repeat), lead);
-    r.lead_fields += static_cast<std::size_t>(repeat);
+    for (int f = 0; f < repeat; ++f) {
+      r.lead_fields.push_back({lead, r.lead.size()});
+      r.lead.append(static_cast<std::size_t>(lead.w), ' ');
+    }
   }
   const Item& top = items.back();
   const bool group = top.kind == Kind::group;
@@ -415,31 +443,25 @@ template <class T>
 bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const {
   if (!repeated_ || !takes<T>(repeated_->field)) return false;
   const Repeated& r = *repeated_;
-  const std::size_t leads = r.lead_fields, per = static_cast<std::size_t>(r.per_record);
+  const std::size_t leads = r.lead_fields.size(), per = static_cast<std::size_t>(r.per_record);
   if (lead.size() < leads) return false;
   const std::span<const Value> extra = lead.subspan(leads);
   for (const Value& v : extra)
     if (!std::holds_alternative<T>(v)) return false;
   const std::size_t n = extra.size() + row.size();
-  if (!r.lead_items.empty() && (n == 0 || n > per)) return false;
+  if (!r.lead.empty() && (n == 0 || n > per)) return false;
 
-  std::size_t k = 0;
-  for (const Item& it : r.lead_items) {
-    if (it.kind == Kind::literal) {
-      out += it.text;
-    } else if (it.kind == Kind::x) {
-      out.append(static_cast<std::size_t>(it.repeat), ' ');
-    } else {
-      put_value(out, it, lead[k], k);
-      ++k;
-    }
-  }
+  // Room for every record at once: the lead text, then the repeated fields.
   const auto w = static_cast<std::size_t>(r.field.w);
   const bool ends_early = n % per != 0 || n == 0;  // the last record ends before its last field
   const std::size_t records = n / per + (ends_early ? 1 : 0);
   const std::size_t at = out.size();
-  out.append(n * (r.before.size() + w) + (ends_early ? r.kept : 0) + records, ' ');
+  out.resize(at + r.lead.size() + n * (r.before.size() + w) + (ends_early ? r.kept : 0) + records, ' ');
   char* p = out.data() + at;
+  std::memcpy(p, r.lead.data(), r.lead.size());
+  for (std::size_t k = 0; k < leads; ++k)
+    put_value_in_place(p + r.lead_fields[k].at, r.lead_fields[k].field, lead[k], k);
+  p += r.lead.size();
   const bool blank_before = r.before.find_first_not_of(' ') == std::string::npos;
   std::size_t in_record = 0;
   const auto put = [&](T v) {

@@ -45,22 +45,26 @@ class CharBuf {
   char* p_ = small_;
 };
 
-// The value 0.<first><second> x 10^scale, when its digits make a whole number
-// up to 2^24 and the power of ten that scales it lies from 10^-10 to 10^10:
-// both are exact in single precision, so one product or quotient of them is
-// rounded as the nearest float is found. False for any other value.
-bool exact_in_single(std::string_view first, std::string_view second, long long scale, float& out) {
+// whole x 10^e, when the whole number is at most 2^24 and e lies from -10 to
+// 10: both factors are exact in single precision, so their one product or
+// quotient is the nearest float to the value. False otherwise.
+bool whole_times_power(std::uint32_t whole, long long e, float& out) {
   static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  if (whole > (std::uint32_t{1} << 24) || e < -10 || e > 10) return false;
+  const auto m = static_cast<float>(whole);
+  out = e >= 0 ? m * kPowers[e] : m / kPowers[-e];
+  return true;
+}
+
+// The value 0.<first><second> x 10^scale, when at most 8 digits make it and
+// whole_times_power takes their whole number. False for any other value.
+bool exact_in_single(std::string_view first, std::string_view second, long long scale, float& out) {
   const std::size_t digits = first.size() + second.size();
   if (digits > 8) return false;
   std::uint32_t whole = 0;
   for (const char c : first) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
   for (const char c : second) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
-  const long long e = scale - static_cast<long long>(digits);
-  if (whole > (std::uint32_t{1} << 24) || e < -10 || e > 10) return false;
-  const auto m = static_cast<float>(whole);
-  out = e >= 0 ? m * kPowers[e] : m / kPowers[-e];
-  return true;
+  return whole_times_power(whole, scale - static_cast<long long>(digits), out);
 }
 
 // sign, integer digits, fraction digits and a decimal exponent -> float.
@@ -279,6 +283,44 @@ struct TargetSink {
   }
 };
 
+// A separator after a value: a blank, a tab, a comma or a slash.
+bool ends_plain_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+// A plain number at line[pos]: [-]digits, with `point` [-]digits[.digits], at
+// most `most` digits in all, followed by a separator or the line's end. Gives its digits as a whole
+// number, how many follow the point, and where it ends; 0 for anything else
+// (a '+', an exponent, a repeat count, a quote, a word, more digits), which
+// the general reader takes.
+struct Plain {
+  std::uint32_t whole = 0;
+  int decimals = 0;
+  bool neg = false;
+};
+inline std::size_t plain_number(std::string_view line, std::size_t pos, int most, bool point_allowed, Plain& p) {
+  const std::size_t n = line.size();
+  std::size_t k = pos;
+  p.neg = k < n && line[k] == '-';
+  if (p.neg) ++k;
+  int digits = 0;
+  bool point = false;
+  for (; k < n; ++k) {
+    const char c = line[k];
+    if (is_digit(c)) {
+      if (++digits > most) return 0;
+      p.whole = p.whole * 10 + static_cast<std::uint32_t>(c - '0');
+      p.decimals += point ? 1 : 0;
+    } else if (c == '.' && point_allowed && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || (k < n && !ends_plain_value(line[k]))) return 0;
+  return k;
+}
+
+// Grid rows: a plain number goes straight to its target (quick() stores it
+// and gives where it ends, or 0 for the general reader to take it).
 struct FloatSink {
   std::span<float> values;
   std::size_t size() const { return values.size(); }
@@ -286,6 +328,15 @@ struct FloatSink {
   bool path(std::size_t) const { return false; }
   Fault store(std::size_t i, std::string_view v, bool quoted) const {
     return quoted ? Fault::bad_real : parse_real(v, 0, true, values[i]);
+  }
+  // Up to 8 digits: the same product or quotient parse_real makes of them.
+  std::size_t quick(std::size_t i, std::string_view line, std::size_t pos) const {
+    Plain p;
+    const std::size_t end = plain_number(line, pos, 8, true, p);
+    float v = 0;
+    if (end == 0 || !whole_times_power(p.whole, -p.decimals, v)) return 0;
+    values[i] = p.neg ? -v : v;
+    return end;
   }
 };
 
@@ -297,7 +348,19 @@ struct IntSink {
   Fault store(std::size_t i, std::string_view v, bool quoted) const {
     return quoted ? Fault::bad_integer : parse_int(v, values[i]);
   }
+  // Up to 9 digits without a point: always within 32 bits.
+  std::size_t quick(std::size_t i, std::string_view line, std::size_t pos) const {
+    Plain p;
+    const std::size_t end = plain_number(line, pos, 9, false, p);
+    if (end == 0) return 0;
+    const auto v = static_cast<std::int32_t>(p.whole);
+    values[i] = p.neg ? -v : v;
+    return end;
+  }
 };
+
+template <class Sink>
+concept QuickSink = requires(const Sink& s, std::string_view line) { s.quick(std::size_t{}, line, std::size_t{}); };
 
 // Values passed over: only where they end matters.
 struct PassSink {
@@ -333,6 +396,12 @@ class ListScan {
     std::string_view rep_value;
 
     for (std::size_t i = 0; i < n; ++i) {
+      if constexpr (QuickSink<Sink>) {
+        if (repeats == 0) {
+          i = plain_run(sink, i, pending_sep);
+          if (i == n) break;
+        }
+      }
       if (repeats > 0) {
         if (rep_null || std::is_same_v<Sink, PassSink>) {
           // Nothing is stored: the rest of the run is passed at once, so a
@@ -420,9 +489,36 @@ class ListScan {
   }
 
  private:
-  static bool ends_value(char c, bool path) { return is_blank(c) || c == ',' || (c == '/' && !path); }
+  static bool ends_value(char c, bool path) { return path ? is_blank(c) || c == ',' : ends_plain_value(c); }
 
   std::size_t line_no() const { return src_ ? src_->line_no() : 0; }
+
+  // Plain numbers one after another on the line, from target i on, each
+  // after blanks and the comma that ends the value before it: each goes
+  // straight to its target. Stops at the line's end and at anything else (a
+  // null, a repeat count, a slash, a quote, a word, a number the quick path
+  // does not take), which the general loop then takes from the same place.
+  // Returns the first target left.
+  template <class Sink>
+  std::size_t plain_run(const Sink& sink, std::size_t i, bool& pending_sep) {
+    const std::size_t n = sink.size(), size = line_.size();
+    const char* text = line_.data();
+    while (i < n) {
+      std::size_t p = pos_;
+      while (p < size && is_blank(text[p])) ++p;
+      if (pending_sep && p < size && text[p] == ',') {
+        ++p;
+        while (p < size && is_blank(text[p])) ++p;
+      }
+      if (p == size) break;
+      const std::size_t end = sink.quick(i, line_, p);
+      if (end == 0) break;
+      pos_ = end;
+      pending_sep = true;
+      ++i;
+    }
+    return i;
+  }
 
   ReadResult ok() const {
     ReadResult r;

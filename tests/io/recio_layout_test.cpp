@@ -237,6 +237,19 @@ TEST(RecioLayout, RowsThroughOneRepeatedField) {
       {"(A2,I3,3('|',F4.1))", {std::string_view("ab"), I(-7)}, {1.0f, 2.5f}, "ab -7| 1.0| 2.5|"},
       {"(A2,I3,3('|',F4.1))", {std::string_view("ab"), I(-7), R(0.25f)}, {1.0f, 2.5f}, "ab -7| 0.2| 1.0| 2.5"},
       {"(I2,2X,'=',1X,3F4.1)", {I(5)}, {1.0f, 2.0f}, " 5  =  1.0 2.0"},
+      // A cell record of the listings: the leading fields each in its own
+      // columns (one too wide for its I5), the 3X blanks, then the classes.
+      {"(3i5,f10.3,f10.5,f10.7,f7.1,2i5,3x,99f5.2)",
+       {I(12), I(-3), I(100000), R(2.5f), R(0.125f), R(-0.5f), R(1234.56f), I(0), I(7)},
+       {0.5f, 1.0f},
+       "   12   -3*****     2.500   0.12500-0.5000000 1234.6    0    7    0.50 1.00"},
+      // Texts cut or right-justified, literals, nX and G among the leading
+      // fields; a text as it is (A without a width) before the row.
+      {"(A4,' = ',A3,2X,G12.3,1X,3(' ',F4.1))",
+       {std::string_view("abcdef"), std::string_view("x"), R(1500.0f)},
+       {1.0f, 2.5f},
+       "abcd =   x     0.150E+04   1.0  2.5 "},
+      {"(A,I3,2(' ',F4.1))", {std::string_view("hello"), I(5)}, {1.0f}, "hello  5  1.0 "},
   };
   for (const FloatRowCase& c : floats) {
     std::string out = "x";

@@ -193,6 +193,31 @@ TEST(RecioListRead, ShortNumbersReadAsTheNearestFloat) {
   }
 }
 
+// Grid rows of plain numbers, over two lines and from one held line: each
+// reads as the nearest float to its decimal text, as the compiler gives it
+// for the same literal (99999.99 is not 9999999 times the float nearest 0.01,
+// which lies one float lower), the sign of a negative zero kept.
+TEST(RecioListRead, PlainRowsReadAsTheNearestFloat) {
+  const char* text = "1234.5 0.3 -0.1 8388.607 99999.99 0.0001\n-0 00012.50 16777216 16777217 7. -.25\n";
+  const float want[] = {1234.5f, 0.3f,  -0.1f,        8388.607f,    99999.99f, 0.0001f,
+                        -0.0f,   12.5f, 16777216.0f, 16777216.0f, 7.0f,      -0.25f};
+  LineSource src = LineSource::from_text(text);
+  ListReader reader(src);
+  float got[12] = {};
+  ASSERT_TRUE(reader.read_floats(got));
+  float held[6] = {};
+  ASSERT_TRUE(recio::read_list_floats(std::string_view(text).substr(0, std::string_view(text).find('\n')), held));
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k])) << "value " << k + 1;
+    if (k < 6) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(held[k]), std::bit_cast<std::uint32_t>(want[k])) << "value " << k + 1;
+    }
+  }
+  std::int32_t ints[5] = {};
+  ASSERT_TRUE(recio::read_list_ints("0 -7 123456789 -0 00042", ints));
+  EXPECT_EQ(std::vector<std::int32_t>(ints, ints + 5), (std::vector<std::int32_t>{0, -7, 123456789, 0, 42}));
+}
+
 // A number reads as the nearest float to its decimal value however many
 // digits it has: the exponent makes up for millions of leading zeros or of
 // digits, and only a value itself too large is refused.
@@ -342,6 +367,13 @@ TEST(RecioListRead, BulkReadersAgreeWithGeneralReader) {
       "1 2 3 4\n",        "1,,3\n4\n",         "2*5 7\n8 9\n",       "1.5d2 -0 .5e1\n1+2\n", "3*\n9\n",
       "1 2 /\n3 4\n",     "1 x 3 4\n5 6 7 8\n", "1e40 2 3 4\n",      "1,2,\n3\n\n4\n",       "1 2\n",
       "7 8 9 10 11 12\n", "+7,-0 , 007\n1\n",   "2147483648 1 1 1\n", "0*1 2 3 4\n",          "'1' 2 3 4\n",
+      // Plain numbers beside the forms the quick path leaves to the general
+      // reader: nulls after blanks, a tab, a comma at the line's end, a slash
+      // right after a number, a second point, 9 digits, a repeat after plain
+      // numbers, a quote right after one, a word, an integer too large.
+      "1 ,2 , ,4\n",      "1\t2,3 ,\n4\n",     "5/ 6\n7 8\n",        "1.5.2 3 4 5\n",         "12345678.9 1 2 3\n",
+      "-1.25 3*0.5\n",    "1 2 3'x' 4\n",       "1 2 abc 4\n",        "99999999999 1 2 3\n",   "1. -.5 0.000001 7\n",
+      "1 2\n3 4,,\n",     "- 1 2 3 4\n",        ". 1 2 3\n",          ",5 6 7 8\n",            " , 5,6,,8\n",
   };
   for (const char* input : inputs) {
     for (int pass = 0; pass < 2; ++pass) {
