@@ -280,20 +280,18 @@ std::string Channels::place_taken(const File& f) const {
   return "";
 }
 
-// Stops the run before `name` is read when it is a file an output of this
-// run is writing or has written.
-void Channels::refuse_written(const std::string& name) const {
+void Channels::refuse_written(const std::string& name, const std::string& refused) const {
   const std::optional<FileKey> key = file_key(name);
   if (!key) return;
   const auto writer = writer_of(name);
   if (writer != files_.end())
-    stop("cannot read " + name + ": it is the same file as " + writer->second.name + ", which this run is writing");
+    stop(refused + ": it is the same file as " + writer->second.name + ", which this run is writing");
   if (const std::string* output = written_output(*key))
-    stop("cannot read " + name + ": it is the same file as " + *output + ", which this run has written");
+    stop(refused + ": it is the same file as " + *output + ", which this run has written");
 }
 
 bool Channels::open_read(int channel, const std::string& name) {
-  refuse_written(name);
+  refuse_written(name, "cannot read " + name);
   std::optional<LineSource> src = LineSource::open(name);
   if (!src) {
     open_error_ = errno;
@@ -305,7 +303,7 @@ bool Channels::open_read(int channel, const std::string& name) {
 }
 
 void Channels::note_input(const std::string& name) {
-  refuse_written(name);
+  refuse_written(name, "cannot read " + name);
   if (std::optional<FileKey> key = file_key(name)) inputs_seen_.emplace_back(std::move(*key), name);
 }
 
@@ -369,8 +367,10 @@ std::string Channels::close_all(RunEnd end) {
 void Channels::own_working_folder() { folders_.lock(""); }
 
 void Channels::refuse_outputs_held_elsewhere(std::span<const std::string_view> outputs) {
+  KeptCopies kept;
   for (const std::string_view output : outputs)
-    refuse_output_held_elsewhere(std::string(output), folders_, temporaries_);
+    refuse_output_held_elsewhere(std::string(output), folders_, temporaries_, kept);
+  kept.stop_if_any();
 }
 
 }  // namespace recio

@@ -111,6 +111,10 @@ class Channels {
   void note_input(const std::string& name);
   // True when `name` leads to a file read as an input of this run.
   bool is_input(const std::string& name) const;
+  // Stops the run when `name` leads to a file an output of this run is
+  // writing or has written, with `refused` (what the run would not do to it)
+  // and the name of that output.
+  void refuse_written(const std::string& name, const std::string& refused) const;
   bool is_open_for_reading(int channel) const;
   // The lines and the free-format reader of an input channel.
   LineSource& source(int channel);
@@ -159,7 +163,6 @@ class Channels {
   const std::string* input_named(const std::optional<FileKey>& key) const;
   std::map<int, File>::const_iterator writer_of(const std::string& name) const;
   const std::string* written_output(const FileKey& key) const;
-  void refuse_written(const std::string& name) const;
   void lock_folder_of(const std::string& name);
   static void append(File& f, std::string_view bytes);
   static void flush(File& f);

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,28 +85,6 @@ std::string of_another_user(const struct stat& st) {
   if (::getpwuid_r(st.st_uid, &entry, text, sizeof text, &found) == 0 && found != nullptr)
     return std::string(" of user ") + found->pw_name;
   return " of user " + std::to_string(st.st_uid);
-}
-
-// Stops the run before `output` is written when a kept copy of its file's
-// earlier bytes stands at `kept`: a run ended beyond catching while it copied
-// new bytes into the file, which may now hold old and new bytes mixed. The
-// file is left as it is until the kept copy is moved away. Only a regular
-// file is a kept copy: anything else at that name beside the file (`beside`)
-// is in the way of the copy into it and stops the run, saying what stands
-// there; in the temporary folder the name is passed over when the names of
-// the file's held bytes are chosen.
-void refuse_kept_copy(const std::string& output, const Place& kept, bool beside) {
-  struct stat st{};
-  if (!exists_at(kept, st)) return;
-  if (!S_ISREG(st.st_mode)) {
-    if (!beside) return;
-    stop("cannot write " + shown_text(output) + ": " + what_stands(st) + " stands at " + shown_text(kept.shown) +
-         ", the name its earlier bytes are kept under while new bytes are copied into it; move it away and run again");
-  }
-  stop("cannot write " + shown_text(output) + ": a run" + of_another_user(st) +
-       " that ended while it copied new bytes into it left its earlier bytes in " + shown_text(kept.shown) +
-       ", so it may hold old and new bytes mixed; it is left as it is: copy the kept bytes back over it if they are "
-       "needed, then move the kept copy away and run again");
 }
 
 // Removes what a run killed beyond catching left at `place` for a file: its
@@ -218,6 +197,61 @@ int can_make(const Place& place, std::ostream& notices) {
 
 }  // namespace
 
+// Notes a kept copy of the earlier bytes of `output`'s file that stands at
+// `kept`: a run ended beyond catching while it copied new bytes into the
+// file, which may now hold old and new bytes mixed (or a run could not remove
+// it once its copy was complete). Only a regular file is a kept copy:
+// anything else at that name beside the file (`beside`) is in the way of the
+// copy into it and stops the run at once, saying what stands there; in the
+// temporary folder the name is passed over when the names of the file's held
+// bytes are chosen.
+void KeptCopies::look(const std::string& output, const Place& kept, bool beside) {
+  struct stat st{};
+  if (!exists_at(kept, st)) return;
+  if (!S_ISREG(st.st_mode)) {
+    if (!beside) return;
+    stop("cannot write " + shown_text(output) + ": " + what_stands(st) + " stands at " + shown_text(kept.shown) +
+         ", the name its earlier bytes are kept under while new bytes are copied into it; move it away and run again");
+  }
+  // One kept copy reached through two outputs' names (a link) is named once.
+  for (const Found& f : found_)
+    if (f.device == st.st_dev && f.inode == st.st_ino) return;
+  found_.push_back({output, kept.shown, of_another_user(st), st.st_dev, st.st_ino});
+}
+
+// Stops the run when a kept copy was found, naming every one in a single stop,
+// so that one restore of each lets the next run complete. The files are left
+// as they are until their kept copies are moved away.
+void KeptCopies::stop_if_any() const {
+  if (found_.empty()) return;
+  constexpr std::string_view kAdvice = ": copy the kept bytes back over it if they are needed, then move the kept copy";
+  if (found_.size() == 1) {
+    const Found& f = found_.front();
+    stop("cannot write " + shown_text(f.output) + ": a run" + f.user +
+         " that ended while it copied new bytes into it left its earlier bytes in " + shown_text(f.kept) +
+         ", so it may hold old and new bytes mixed; it is left as it is" + std::string(kAdvice) +
+         " away and run again");
+  }
+  // The outputs, each once, in the order found.
+  std::vector<std::string> outputs;
+  for (const Found& f : found_)
+    if (std::find(outputs.begin(), outputs.end(), f.output) == outputs.end()) outputs.push_back(f.output);
+  const auto listed = [](std::size_t k, std::size_t count) {
+    return k == 0 ? "" : k + 1 == count ? " and " : ", ";
+  };
+  std::string text = "cannot write ";
+  for (std::size_t k = 0; k < outputs.size(); ++k) text += listed(k, outputs.size()) + shown_text(outputs[k]);
+  text += ": runs that ended while they copied new bytes into them left their earlier bytes in " +
+          std::to_string(found_.size()) + " kept copies, ";
+  for (std::size_t k = 0; k < found_.size(); ++k) {
+    const Found& f = found_[k];
+    text += listed(k, found_.size()) + shown_text(f.kept) + " for " + shown_text(f.output) +
+            (f.user.empty() ? "" : " (a run" + f.user + ")");
+  }
+  stop(text + ", so each file may hold old and new bytes mixed; each is left as it is" + std::string(kAdvice) +
+       " away; then run again");
+}
+
 std::optional<fs::path> followed_links(const std::string& name) {
   constexpr int kMostLinks = 40;
   fs::path path = name;
@@ -301,7 +335,8 @@ int TemporaryFolder::error() {
   return error_;
 }
 
-void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders, TemporaryFolder& temporaries) {
+void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders, TemporaryFolder& temporaries,
+                                  KeptCopies& kept) {
   const std::optional<fs::path> target = followed_links(name);
   if (!target || !target->has_filename()) return;
   const std::string folder_name = target->parent_path().string();
@@ -315,9 +350,9 @@ void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders,
   if (existing && copied_into(folder.get(), st)) refuse_copy_held_elsewhere(name, file);
 
   const HeldNames held(temporaries, id_of(in), file.leaf);
-  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name, held.place(k, kKeptSuffix), false);
+  for (int k = 1; k <= kHeldNames; ++k) kept.look(name, held.place(k, kKeptSuffix), false);
   const KeptCopy beside = kept_beside(file);
-  if (linked) refuse_kept_copy(name, beside.kept, true);
+  if (linked) kept.look(name, beside.kept, true);
 
   // A temporary, or a part copy beside a file with other names, may be
   // another run's where the folder cannot be locked: it is never removed. In
@@ -393,8 +428,10 @@ OutputSite::Opened OutputSite::open(const std::string& name, RunFiles& run) {
 void OutputSite::clear_what_a_killed_run_left(RunFiles& run, bool locked, bool linked) const {
   const HeldNames held(run.temporaries, folder_id_, target_.leaf);
   const KeptCopy beside = kept_beside(target_);
-  for (int k = 1; k <= kHeldNames; ++k) refuse_kept_copy(name_, held.place(k, kKeptSuffix), false);
-  if (linked) refuse_kept_copy(name_, beside.kept, true);
+  KeptCopies kept;
+  for (int k = 1; k <= kHeldNames; ++k) kept.look(name_, held.place(k, kKeptSuffix), false);
+  if (linked) kept.look(name_, beside.kept, true);
+  kept.stop_if_any();
   if (!locked) {
     // Never removed there, a part copy that may be another run's stops the
     // run now rather than at the copy.

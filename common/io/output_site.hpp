@@ -107,6 +107,30 @@ struct RunFiles {
   std::ostream& notices;
 };
 
+// The kept copies of outputs' earlier bytes that a run found, so that one
+// stop names them all.
+class KeptCopies {
+ public:
+  // Notes a kept copy of the file the output `name` leads to, at `kept`:
+  // beside the file (`beside`) or in the temporary folder. Anything but a
+  // regular file there is no kept copy: beside the file it stops the run at
+  // once, saying what stands there; in the temporary folder it is passed over.
+  void look(const std::string& name, const Place& kept, bool beside);
+  // Stops the run, naming every kept copy noted (and its output), when there
+  // is one.
+  void stop_if_any() const;
+
+ private:
+  struct Found {
+    std::string output;
+    std::string kept;  // as shown
+    std::string user;  // " of user NAME" when another user's run left it
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Found> found_;
+};
+
 // Stops the run before its first output where the output `name` would stop
 // it at its open: a run holds the lock of the file it leads to (it is
 // copying new bytes into it); the file is to be copied into and cannot be
@@ -114,8 +138,10 @@ struct RunFiles {
 // waits beside it or in the temporary folder; or a temporary (or a part copy
 // beside a file with other names) stands by it in a folder that cannot be
 // locked (it may be another run's, and is never removed). A folder where such
-// a file stands and that can be locked is locked now.
-void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders, TemporaryFolder& temporaries);
+// a file stands and that can be locked is locked now. Kept copies are noted
+// in `kept`, for one stop naming those of every output (stop_if_any).
+void refuse_output_held_elsewhere(const std::string& name, FolderLocks& folders, TemporaryFolder& temporaries,
+                                  KeptCopies& kept);
 
 class OutputSite {
  public:

@@ -267,7 +267,8 @@ std::string memory_run_problems(const Basin& s, const RunResult& r) {
 // runs of the demo and of the nca_dem set-up that may map only a little more
 // once the output-selection template is open, at its pause, than they had
 // mapped there: memory runs out after outputs have been put in place, in one
-// of them at least. Whether a run needs more room after the pause depends on
+// of them at least, and such a stop names no input (each was read to its end
+// before the pause). Whether a run needs more room after the pause depends on
 // where the C library's heap has room left by the grids given back before
 // it, so each set-up is tried.
 TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
@@ -328,8 +329,11 @@ TEST(FaultInjection, MemoryRunningOutAnywhereStopsTheRunCleanly) {
       spec.address_space_left_when_shown = left;
       spec.time_limit_seconds = kHangSeconds;
       const RunResult r = run_zal(spec);
-      check(basin, basin.name + ", " + std::to_string(left / kKiB) + " KiB more at the output-selection template's pause",
-            r);
+      const std::string run = basin.name + ", " + std::to_string(left / kKiB) + " KiB more at the output-selection template's pause";
+      check(basin, run, r);
+      // Every input was read to its end before that pause: the stop names none.
+      if (r.status == 1 && r.err.find(" while reading ") != std::string::npos)
+        problems.push_back(run + ":\nthe stop names an input, though every input was read before\nstandard error:\n" + r.err);
       stopped_late = stopped_late || r.status == 1;
       if (r.status == 0) break;
     }

@@ -2,6 +2,7 @@
 // What whole runs leave in their folders, for tests that compare them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -21,13 +22,21 @@ inline std::set<std::string> names_of(const RunResult& r) {
 }
 
 // Every entry of a folder with its inode and, for a file, its bytes: a file
-// removed and made again shows as changed even with the same bytes.
+// removed and made again shows as changed even with the same bytes. A file
+// the test's user may not read (one a case makes writable only) shows its
+// size, mode and time of change instead, which a write would change.
 inline std::map<std::string, std::pair<ino_t, std::string>> folder_state(const std::string& folder) {
   std::map<std::string, std::pair<ino_t, std::string>> state;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
     struct stat st {};
     ::lstat(e.path().c_str(), &st);
-    state[e.path().filename().string()] = {st.st_ino, S_ISREG(st.st_mode) ? read_file(e.path().string()) : ""};
+    std::string seen;
+    if (S_ISREG(st.st_mode) && ::access(e.path().c_str(), R_OK) == 0)
+      seen = read_file(e.path().string());
+    else if (S_ISREG(st.st_mode))
+      seen = "not readable: " + std::to_string(st.st_size) + " bytes, mode " + std::to_string(st.st_mode) +
+             ", changed at " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    state[e.path().filename().string()] = {st.st_ino, seen};
   }
   return state;
 }

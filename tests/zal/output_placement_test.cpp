@@ -437,6 +437,58 @@ TEST(OutputPlacement, TheCopyIntoAHardLinkedFileSaysWhatHappened) {
   EXPECT_EQ(kept.file("new_shd.r2c.zal-kept"), earlier);
 }
 
+// A run whose kept copies cannot be removed after complete copies names each
+// as no longer needed. The next run names every one of them in a single stop
+// before its first output, so that once each is moved away the run after it
+// completes.
+TEST(OutputPlacement, OneStopNamesEveryKeptCopyOfTheRunsOutputs) {
+  const std::string earlier = "an earlier file\n";
+  const std::vector<std::string> outputs = {"new_format.shd", "old_format.shd", "new_shd.r2c", "wfo_spec.new"};
+  testing_zal::InTempDir dir;
+  const std::string folder = dir.path().string();
+  RunSpec spec{.fixture = kDemo,
+               .env = failing({{"ZAL_FAULT_KIND", "unlink"},
+                               {"ZAL_FAULT_AT", "1"},
+                               {"ZAL_FAULT_MODE", "onwards"},
+                               {"ZAL_FAULT_FILE", "*kept"}}),
+               .folder = folder,
+               .time_limit_seconds = kHangSeconds};
+  for (const std::string& output : outputs) {
+    spec.files[output] = earlier;
+    spec.hard_links["other-" + output] = output;
+  }
+  const auto first = run_zal(spec);
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::string kept_list;
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const std::string& output = outputs[k];
+    EXPECT_NE(first.err.find(output + ".zal-kept could not be removed: Input/output error; it is no longer needed"),
+              std::string::npos)
+        << first.err;
+    EXPECT_TRUE(first.file(output + ".zal-kept") == earlier) << output;
+    kept_list += std::string(k == 0 ? "" : k + 1 == outputs.size() ? " and " : ", ") + output + ".zal-kept for " + output;
+  }
+
+  const std::string stop =
+      "cannot write new_format.shd, old_format.shd, new_shd.r2c and wfo_spec.new: runs that ended while they copied "
+      "new bytes into them left their earlier bytes in 4 kept copies, " +
+      kept_list +
+      ", so each file may hold old and new bytes mixed; each is left as it is: copy the kept bytes back over it if "
+      "they are needed, then move the kept copy away; then run again";
+  const auto before = folder_state(folder);
+  const auto next = run_zal({.folder = folder, .time_limit_seconds = kHangSeconds});
+  EXPECT_EQ(next.status, 1) << next.err;
+  EXPECT_EQ(next.err, stop + "\n");
+  EXPECT_EQ(next.lines().back(), stop);
+  EXPECT_TRUE(folder_state(folder) == before) << "the folder changed";
+
+  for (const std::string& output : outputs) fs::rename(folder + "/" + output + ".zal-kept", folder + "/moved-" + output);
+  const auto after = run_zal({.folder = folder, .time_limit_seconds = kHangSeconds});
+  EXPECT_EQ(after.status, 0) << after.err;
+  for (const std::string& output : outputs)
+    EXPECT_TRUE(mask_dates(after.file(output)) == mask_dates(first.file(output))) << output;
+}
+
 TEST(OutputPlacement, ARunKilledDuringTheCopyIntoAHardLinkedFileIsFoundByTheNextRun) {
   const std::string earlier = repeated("an earlier watershed file, longer than the new one\n", 10000);
   const auto good = run_zal({.fixture = kDemo});
@@ -808,6 +860,28 @@ TEST(OutputPlacement, AMapNamedLikeAStaleOutputIsNotDeleted) {
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_TRUE(r.has(name) && r.file(name) == map) << name;
     EXPECT_TRUE(r.has("new_shd.r2c")) << name;
+  }
+}
+
+// The responses file that the questions write, through a link at the name of
+// a stale output (new.map or new.shd), is a file of the run: it is never
+// deleted as a stale output. The run stops before its first output, naming
+// both, and the answers stay where they were written.
+TEST(OutputPlacement, TheResponsesFileAtAStaleOutputsNameIsNotDeleted) {
+  const std::map<std::string, std::string> map{{"demo.map", read_file(kDemo + "/demo.map")}};
+  const std::string answers = "\ndemo.map\nna\nJQ\n0\n0\n0\n0.0001\nn\nn\n" + repeated("\n", 20);
+  const auto good = run_zal({.files = map, .input = answers});
+  ASSERT_TRUE(good.has("zal_responses.txt")) << good.err;
+  for (const std::string name : {"new.map", "new.shd"}) {
+    const auto r = run_zal({.files = map, .input = answers, .symlinks = {{"zal_responses.txt", name}}});
+    const std::string stop = "cannot delete " + name +
+                             ", an output of older versions: it is the same file as zal_responses.txt, which this "
+                             "run has written";
+    EXPECT_EQ(r.status, 1) << name << "\n" << r.out;
+    EXPECT_EQ(r.err, stop + "\n") << name;
+    EXPECT_EQ(r.lines().back(), stop) << name;
+    EXPECT_TRUE(r.has(name) && r.file(name) == good.file("zal_responses.txt")) << name;
+    EXPECT_EQ(names_of(r), (std::set<std::string>{"demo.map", name})) << name;
   }
 }
 

@@ -5,8 +5,10 @@
 // elsewhere; an output whose name leads to a file an earlier output of the
 // run wrote stops the run; and what may be another run's held bytes is never
 // removed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/descriptor.hpp"
 #include "support/run_zal.hpp"
 #include "support/temp_dir.hpp"
 #include "zal/folder_files.hpp"
@@ -538,6 +541,61 @@ TEST(OutputSites, EveryStopTheStartCanForeseeComesBeforeTheFirstOutput) {
     EXPECT_TRUE(folder_state(f.path()) == before) << "the folder changed";
     EXPECT_TRUE(fs::is_empty(temporaries.path()));
   }
+}
+
+// The start-up check looks where an output's open would: at every k of the
+// kept copies in the temporary folder (the first k taken by a folder, so that
+// the run's bytes would take the second), and at the lock of every file new
+// bytes are to be copied into, one with a single name too (here one in a
+// folder that takes no new file, held by another run). The run stops before
+// its first output, leaving the folders as they were.
+TEST(OutputSites, TheStartUpCheckLooksAtEveryKeptCopyAndEveryFileToBeCopiedInto) {
+  const std::string earlier = "an earlier watershed file\n";
+  testing_zal::StagedFolder f(kDemo, {{"new_shd.r2c", earlier}});
+  testing_zal::InTempDir temporaries;
+  struct stat st {};
+  ASSERT_EQ(::stat(f.path().c_str(), &st), 0);
+  const std::string held = temporaries.path().string() + "/zal-" + std::to_string(st.st_dev) + "-" +
+                           std::to_string(st.st_ino) + "-";
+  fs::create_directory(held + "1-new_shd.r2c.zal-kept");
+  write_text(held + "2-new_shd.r2c.zal-kept", earlier);
+  const std::string kept_stop = "cannot write new_shd.r2c: a run that ended while it copied new bytes into it left "
+                                "its earlier bytes in " + held + "2-new_shd.r2c.zal-kept, so it may hold old and new "
+                                "bytes mixed; it is left as it is: copy the kept bytes back over it if they are "
+                                "needed, then move the kept copy away and run again";
+  const auto expect_stopped_at_the_start = [&](const std::string& stop, bool permission_checks) {
+    const auto before = folder_state(f.path());
+    const auto temporaries_before = folder_state(temporaries.path().string());
+    const auto r = run_zal({.input = std::string(20, '\n'),
+                            .env = {{"TMPDIR", temporaries.path().string()}},
+                            .folder = f.path(),
+                            .time_limit_seconds = kHangSeconds,
+                            .permission_checks = permission_checks});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, stop + "\n");
+    EXPECT_EQ(r.err, stop + "\n");
+    EXPECT_TRUE(folder_state(f.path()) == before) << "the folder changed";
+    EXPECT_TRUE(folder_state(temporaries.path().string()) == temporaries_before) << "the temporary folder changed";
+  };
+  {
+    SCOPED_TRACE("a kept copy at the second k");
+    expect_stopped_at_the_start(kept_stop, false);
+  }
+  if (!testing_zal::permission_checks_available()) GTEST_SKIP() << "file permissions cannot be made to hold";
+  SCOPED_TRACE("a file in a folder that takes no new file, held by another run");
+  fs::remove(held + "2-new_shd.r2c.zal-kept");
+  f.remove("new_shd.r2c");
+  f.make_folder("sub");
+  f.put("sub/new_shd.r2c", earlier);
+  fs::permissions(f / "sub/new_shd.r2c", fs::perms(0666));
+  fs::create_symlink("sub/new_shd.r2c", f / "new_shd.r2c");
+  const recio::Descriptor other_run(::open((f / "sub/new_shd.r2c").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other_run.get(), LOCK_EX | LOCK_NB), 0);
+  fs::permissions(f / "sub", fs::perms(0555));
+  expect_stopped_at_the_start(
+      "another run is writing the file new_shd.r2c: one run at a time may write it; wait for it to end", true);
+  fs::permissions(f / "sub", fs::perms::owner_all);
+  EXPECT_EQ(read_file((f / "sub/new_shd.r2c").string()), earlier);
 }
 
 // A kept copy that another user's run left names that user, who (or root)

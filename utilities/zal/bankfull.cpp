@@ -50,6 +50,10 @@ void read_bankfull(Run& run) {
     }
   }
   log(run, "passed line 1424");
+  // The bankfull block is the map's last: the map is closed, so that a stop
+  // from here on (memory running out while the outputs are written) names no
+  // input. It stays an input of the run, which no output may replace.
+  run.ch.close(channel::map_file);
 
   if (!complete) {
     con.say(FreeLine() << "ios=" << read_status(failed));

@@ -1,5 +1,6 @@
 #pragma once
-// The map file, open on its channel from the header step to the end of the run.
+// The map file, open on its channel from the header step to the end of its
+// last block, the bankfull values (read_bankfull closes it).
 #include <string>
 
 #include "io/shown_text.hpp"

@@ -76,16 +76,34 @@ void open_parameter_file(Run& run) {
   s.par_wanted = 'y';
 }
 
+// The stale outputs of older versions that a run removes, with their notes.
+struct StaleOutput {
+  const char* name;
+  std::string_view note1;
+  std::string_view note2;
+};
+constexpr StaleOutput kStaleMap{"new.map", "existing new.map file deleted", "replaced by new_format.map "};
+constexpr StaleOutput kStaleShd{"new.shd", "existing new.txt file deleted", "replaced by new_format.map and old_format.map"};
+
+// Stops the run before its first output when a stale output's name leads to
+// a file this run has written (the responses file the questions wrote,
+// through a link): no file of the run is ever removed as a stale output.
+void refuse_removing_the_runs_own(Run& run) {
+  for (const StaleOutput& stale : {kStaleMap, kStaleShd})
+    if (file_exists(stale.name))
+      run.ch.refuse_written(stale.name, "cannot delete " + std::string(stale.name) + ", an output of older versions");
+}
+
 // Removes a stale output of older versions, with a note and a pause. A file
 // of that name that this run reads (the map or the parameter file) is no
 // stale output: it stays.
-void delete_stale(Run& run, const char* name, std::string_view note1, std::string_view note2) {
+void delete_stale(Run& run, const StaleOutput& stale) {
   Console& con = run.con;
-  if (!file_exists(name) || run.ch.is_input(name)) return;
+  if (!file_exists(stale.name) || run.ch.is_input(stale.name)) return;
   std::error_code ec;
-  std::filesystem::remove(name, ec);
-  con.say(note1);
-  con.say(note2);
+  std::filesystem::remove(stale.name, ec);
+  con.say(stale.note1);
+  con.say(stale.note2);
   con.say();
   con.pause("hit enter to continue");
 }
@@ -100,9 +118,10 @@ void open_side_file(Run& run, int ch, const char* name, std::string_view problem
 }
 
 void open_side_files(Run& run) {
-  delete_stale(run, "new.map", "existing new.map file deleted", "replaced by new_format.map ");
+  refuse_removing_the_runs_own(run);
+  delete_stale(run, kStaleMap);
   open_side_file(run, channel::new_format_shd, "new_format.shd", " Problems opening the NEW1.SHD file ");
-  delete_stale(run, "new.shd", "existing new.txt file deleted", "replaced by new_format.map and old_format.map");
+  delete_stale(run, kStaleShd);
   open_side_file(run, channel::old_format_shd, "old_format.shd", " Problems opening the NEW.SHD file ");
   open_side_file(run, channel::run_log, "zal_info.txt", " Problems opening the zal.err file ", recio::Placement::in_place);
 }
