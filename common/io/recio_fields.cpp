@@ -61,18 +61,24 @@ int digit_count(std::uint64_t n) {
 // Writes the `count` lowest decimal digits of n, leading zeros included, so
 // that they end just before `end`, and leaves in n the digits before them:
 // the divisions are by constants, which the compiler turns into products.
-// Returns where the digits begin.
-char* digits_before(char* end, std::uint64_t& n, int count) {
+// Returns where the digits begin. The number is worked in a local, stored
+// back once: a store through a char pointer may touch any object, so working
+// on n itself would reload it from memory after every digit pair.
+inline char* digits_before(char* end, std::uint64_t& n, int count) {
+  std::uint64_t v = n;
   char* p = end;
   for (; count >= 2; count -= 2) {
+    const std::uint64_t q = v / 100;
     p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
+    std::memcpy(p, kDigitPairs + 2 * (v - q * 100), 2);
+    v = q;
   }
   if (count == 1) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+    const std::uint64_t q = v / 10;
+    *--p = static_cast<char>('0' + (v - q * 10));
+    v = q;
   }
+  n = v;
   return p;
 }
 
