@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -239,6 +240,16 @@ class Layout {
 // 1.xxxxxxxxE+yy in 16 columns), logicals T/F. An empty record is "".
 class FreeLine {
  public:
+  FreeLine() = default;
+  // A record written straight after the records already in `text` (a file's
+  // text built in memory), with no string of its own; take() hands the text
+  // back with the record at its end.
+  explicit FreeLine(std::string&& text) : line_(std::move(text)) {}
+  std::string take() {
+    after_text_ = false;
+    return std::move(line_);
+  }
+
   FreeLine& operator<<(std::string_view s);
   FreeLine& operator<<(const char* s) { return *this << std::string_view(s); }
   FreeLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
