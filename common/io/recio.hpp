@@ -144,7 +144,7 @@ class Layout {
   void write_row(std::string& out, std::span<const Value> lead, std::span<const float> row) const;
   void write_row(std::string& out, std::span<const Value> lead, std::span<const std::int32_t> row) const;
   // The same with the leading values given one by one, each of its own kind
-  // (the arguments of format()): "(4i5,f10.3,f10.5,i5,99f5.2)" with nine of
+  // (the arguments of format()): "(4i5,f10.3,f10.5,i5,99f5.2)" with seven of
   // them. Where the layout has one field before its repeated one for each
   // leading value, they are written straight into their places, laid out
   // when the layout was parsed, with no Value built.
@@ -221,6 +221,7 @@ class Layout {
   // values past the lead fields, then the row.
   template <class T>
   void put_repeated(char* record, std::span<const Value> extra, std::span<const T> row) const;
+  // The same through one field writer, put_field(at, value).
   template <class T, class Put>
   void put_each(char* record, std::span<const Value> extra, std::span<const T> row, Put put_field) const;
 
@@ -275,6 +276,7 @@ class FreeLine {
 
  private:
   void item(bool is_text);
+  char* number_field(int w);
   std::string line_;
   bool after_text_ = false;
 };

@@ -353,15 +353,19 @@ FreeLine& FreeLine::operator<<(std::string_view s) {
   return *this;
 }
 
+// A number's blank and its w columns, made at once; where the field begins.
+char* FreeLine::number_field(int w) {
+  after_text_ = false;
+  return blank_field(line_, w + 1) + 1;
+}
+
 FreeLine& FreeLine::operator<<(std::int32_t v) {
-  item(false);
-  put_i(line_, v, 11);
+  in_place::i_field(number_field(11), v, 11);
   return *this;
 }
 
 FreeLine& FreeLine::operator<<(std::int16_t v) {
-  item(false);
-  put_i(line_, v, 6);
+  in_place::i_field(number_field(6), v, 6);
   return *this;
 }
 
@@ -375,8 +379,7 @@ FreeLine& FreeLine::operator<<(bool v) {
 // four blanks for 0.1 <= N < 1e9 (s digits before the point), else
 // 1.dddddddd E+yy right-justified in 16 columns.
 FreeLine& FreeLine::operator<<(float v) {
-  item(false);
-  char* field = blank_field(line_, 16);
+  char* field = number_field(16);
   if (!std::isfinite(v)) {
     nonfinite(field, 16, v);
     return *this;
