@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -69,12 +70,11 @@ namespace detail {
 template <class>
 inline constexpr bool dependent_false = false;
 
-// The Value a layout argument stands for. Texts must outlive the write.
+// A layout argument as the kind of value it stands for: std::int32_t, float
+// or std::string_view. Texts must outlive the write.
 template <class T>
-Value to_value(const T& v) {
-  if constexpr (std::is_same_v<T, Value>) {
-    return v;
-  } else if constexpr (std::is_same_v<T, float>) {
+auto typed(const T& v) {
+  if constexpr (std::is_same_v<T, float>) {
     return v;
   } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, long double>) {
     static_assert(dependent_false<T>, "reals are single precision: pass a float");
@@ -93,6 +93,15 @@ Value to_value(const T& v) {
   } else {
     static_assert(dependent_false<T>, "a layout value is an int, a float or a text");
   }
+}
+
+// The Value a layout argument stands for.
+template <class T>
+Value to_value(const T& v) {
+  if constexpr (std::is_same_v<T, Value>)
+    return v;
+  else
+    return typed(v);
 }
 }  // namespace detail
 
@@ -134,6 +143,21 @@ class Layout {
   // two ruler numbers in `lead`, "(A5,3(' ',F5.1))" with the label.
   void write_row(std::string& out, std::span<const Value> lead, std::span<const float> row) const;
   void write_row(std::string& out, std::span<const Value> lead, std::span<const std::int32_t> row) const;
+  // The same with the leading values given one by one, each of its own kind
+  // (the arguments of format()): "(4i5,f10.3,f10.5,i5,99f5.2)" with seven of
+  // them. Where the layout has one field before its repeated one for each
+  // leading value, they are written straight into their places, laid out
+  // when the layout was parsed, with no Value built.
+  template <class T, class... Lead>
+  void write_record(std::string& out, std::span<const T> row, const Lead&... lead) const {
+    if (char* record = record_room(out, sizeof...(Lead), row)) {
+      std::size_t k = 0;
+      (put_lead(record, k++, detail::typed(lead)), ...);
+      return put_repeated(record, {}, row);
+    }
+    const std::array<Value, sizeof...(Lead)> values{detail::to_value(lead)...};
+    write_row(out, values, row);
+  }
 
   // The records as separate strings.
   std::vector<std::string> lines(std::span<const Value> values, std::span<const int> counts = {}) const;
@@ -181,6 +205,25 @@ class Layout {
   static std::optional<Repeated> repeated_field(const std::vector<Item>& items);
   template <class T>
   bool write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const;
+  // Room for the records of `leads` leading values and a row at the end of
+  // `out`, the lead text in place and every field blank: where the record
+  // begins, or null where the layout does not take them so (see
+  // write_repeated).
+  template <class T>
+  char* record_room(std::string& out, std::size_t leads, std::span<const T> row) const;
+  // The same for n repeated values after the lead fields' values.
+  char* lay_out_records(std::string& out, std::size_t n) const;
+  // Leading value k into its field of the record at `record`.
+  void put_lead(char* record, std::size_t k, std::int32_t v) const;
+  void put_lead(char* record, std::size_t k, float v) const;
+  void put_lead(char* record, std::size_t k, std::string_view v) const;
+  // The repeated fields of a record laid out by record_room: the leading
+  // values past the lead fields, then the row.
+  template <class T>
+  void put_repeated(char* record, std::span<const Value> extra, std::span<const T> row) const;
+  // The same through one field writer, put_field(at, value).
+  template <class T, class Put>
+  void put_each(char* record, std::span<const Value> extra, std::span<const T> row, Put put_field) const;
 
   std::string joined(std::span<const Value> values, std::span<const int> counts) const;
 
@@ -198,6 +241,16 @@ class Layout {
 // 1.xxxxxxxxE+yy in 16 columns), logicals T/F. An empty record is "".
 class FreeLine {
  public:
+  FreeLine() = default;
+  // A record written straight after the records already in `text` (a file's
+  // text built in memory), with no string of its own; take() hands the text
+  // back with the record at its end.
+  explicit FreeLine(std::string&& text) : line_(std::move(text)) {}
+  std::string take() {
+    after_text_ = false;
+    return std::move(line_);
+  }
+
   FreeLine& operator<<(std::string_view s);
   FreeLine& operator<<(const char* s) { return *this << std::string_view(s); }
   FreeLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
@@ -223,6 +276,7 @@ class FreeLine {
 
  private:
   void item(bool is_text);
+  char* number_field(int w);
   std::string line_;
   bool after_text_ = false;
 };

@@ -61,18 +61,24 @@ int digit_count(std::uint64_t n) {
 // Writes the `count` lowest decimal digits of n, leading zeros included, so
 // that they end just before `end`, and leaves in n the digits before them:
 // the divisions are by constants, which the compiler turns into products.
-// Returns where the digits begin.
-char* digits_before(char* end, std::uint64_t& n, int count) {
+// Returns where the digits begin. The number is worked in a local, stored
+// back once: a store through a char pointer may touch any object, so working
+// on n itself would reload it from memory after every digit pair.
+inline char* digits_before(char* end, std::uint64_t& n, int count) {
+  std::uint64_t v = n;
   char* p = end;
   for (; count >= 2; count -= 2) {
+    const std::uint64_t q = v / 100;
     p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
+    std::memcpy(p, kDigitPairs + 2 * (v - q * 100), 2);
+    v = q;
   }
   if (count == 1) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+    const std::uint64_t q = v / 10;
+    *--p = static_cast<char>('0' + (v - q * 10));
+    v = q;
   }
+  n = v;
   return p;
 }
 
@@ -347,15 +353,19 @@ FreeLine& FreeLine::operator<<(std::string_view s) {
   return *this;
 }
 
+// A number's blank and its w columns, made at once; where the field begins.
+char* FreeLine::number_field(int w) {
+  after_text_ = false;
+  return blank_field(line_, w + 1) + 1;
+}
+
 FreeLine& FreeLine::operator<<(std::int32_t v) {
-  item(false);
-  put_i(line_, v, 11);
+  in_place::i_field(number_field(11), v, 11);
   return *this;
 }
 
 FreeLine& FreeLine::operator<<(std::int16_t v) {
-  item(false);
-  put_i(line_, v, 6);
+  in_place::i_field(number_field(6), v, 6);
   return *this;
 }
 
@@ -369,8 +379,7 @@ FreeLine& FreeLine::operator<<(bool v) {
 // four blanks for 0.1 <= N < 1e9 (s digits before the point), else
 // 1.dddddddd E+yy right-justified in 16 columns.
 FreeLine& FreeLine::operator<<(float v) {
-  item(false);
-  char* field = blank_field(line_, 16);
+  char* field = number_field(16);
   if (!std::isfinite(v)) {
     nonfinite(field, 16, v);
     return *this;

@@ -187,29 +187,34 @@ std::string describe(const Item& it) {
 // its F form.
 bool has_place(const Item& it) { return it.kind == Kind::a ? it.w > 0 : it.kind != Kind::g || it.w > 4; }
 
-// Writes value k of a Value list through a data descriptor, into the blanks
-// of its field already in place.
-void put_value_in_place(char* at, const Item& it, const Value& v, std::size_t k) {
+// Writes value k through a data descriptor, into the blanks of its field
+// already in place: an integer through I, a real through F, E or G, a text
+// through A.
+void put_in_field(char* at, const Item& it, std::int32_t v, std::size_t k) {
+  if (it.kind != Kind::i) mismatch(it, k, "an integer");
+  in_place::i_field(at, v, it.w);
+}
+
+void put_in_field(char* at, const Item& it, float v, std::size_t k) {
   switch (it.kind) {
-    case Kind::i:
-      if (const auto* p = std::get_if<std::int32_t>(&v)) return in_place::i_field(at, *p, it.w);
-      break;
     case Kind::f:
-      if (const auto* p = std::get_if<float>(&v)) return in_place::f_field(at, *p, it.w, it.d);
-      break;
+      return in_place::f_field(at, v, it.w, it.d);
     case Kind::e:
-      if (const auto* p = std::get_if<float>(&v)) return in_place::e_field(at, *p, it.w, it.d);
-      break;
+      return in_place::e_field(at, v, it.w, it.d);
     case Kind::g:
-      if (const auto* p = std::get_if<float>(&v)) return in_place::g_field(at, *p, it.w, it.d);
-      break;
-    case Kind::a:
-      if (const auto* p = std::get_if<std::string_view>(&v)) return in_place::a_field(at, *p, it.w);
-      break;
+      return in_place::g_field(at, v, it.w, it.d);
     default:
-      break;
+      mismatch(it, k, "a real");
   }
-  mismatch(it, k, v.index() == 0 ? "an integer" : v.index() == 1 ? "a real" : "a text");
+}
+
+void put_in_field(char* at, const Item& it, std::string_view v, std::size_t k) {
+  if (it.kind != Kind::a) mismatch(it, k, "a text");
+  in_place::a_field(at, v, it.w);
+}
+
+void put_value_in_place(char* at, const Item& it, const Value& v, std::size_t k) {
+  std::visit([&](auto x) { put_in_field(at, it, x, k); }, v);
 }
 
 // The same, appended to out.
@@ -349,22 +354,6 @@ bool takes(const Item& field) {
     return field.kind == Kind::i;
 }
 
-template <class T>
-void put_in_place(char* at, const Item& field, T v) {
-  if constexpr (std::is_same_v<T, float>) {
-    switch (field.kind) {
-      case Kind::f:
-        return in_place::f_field(at, v, field.w, field.d);
-      case Kind::e:
-        return in_place::e_field(at, v, field.w, field.d);
-      default:
-        return in_place::g_field(at, v, field.w, field.d);
-    }
-  } else {
-    in_place::i_field(at, v, field.w);
-  }
-}
-
 }  // namespace
 
 Layout::Layout(std::string_view spec) : spec_(spec) {
@@ -442,16 +431,30 @@ std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& 
 template <class T>
 bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::span<const T> row) const {
   if (!repeated_ || !takes<T>(repeated_->field)) return false;
-  const Repeated& r = *repeated_;
-  const std::size_t leads = r.lead_fields.size(), per = static_cast<std::size_t>(r.per_record);
+  const std::size_t leads = repeated_->lead_fields.size();
   if (lead.size() < leads) return false;
   const std::span<const Value> extra = lead.subspan(leads);
   for (const Value& v : extra)
     if (!std::holds_alternative<T>(v)) return false;
-  const std::size_t n = extra.size() + row.size();
-  if (!r.lead.empty() && (n == 0 || n > per)) return false;
+  char* record = lay_out_records(out, extra.size() + row.size());
+  if (!record) return false;
+  for (std::size_t k = 0; k < leads; ++k)
+    put_value_in_place(record + repeated_->lead_fields[k].at, repeated_->lead_fields[k].field, lead[k], k);
+  put_repeated(record, extra, row);
+  return true;
+}
 
-  // Room for every record at once: the lead text, then the repeated fields.
+template <class T>
+char* Layout::record_room(std::string& out, std::size_t leads, std::span<const T> row) const {
+  if (!repeated_ || !takes<T>(repeated_->field) || leads != repeated_->lead_fields.size()) return nullptr;
+  return lay_out_records(out, row.size());
+}
+
+// Room for every record at once: the lead text, then the repeated fields.
+char* Layout::lay_out_records(std::string& out, std::size_t n) const {
+  const Repeated& r = *repeated_;
+  const std::size_t per = static_cast<std::size_t>(r.per_record);
+  if (!r.lead.empty() && (n == 0 || n > per)) return nullptr;
   const auto w = static_cast<std::size_t>(r.field.w);
   const bool ends_early = n % per != 0 || n == 0;  // the last record ends before its last field
   const std::size_t records = n / per + (ends_early ? 1 : 0);
@@ -459,15 +462,54 @@ bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::
   out.resize(at + r.lead.size() + n * (r.before.size() + w) + (ends_early ? r.kept : 0) + records, ' ');
   char* p = out.data() + at;
   std::memcpy(p, r.lead.data(), r.lead.size());
-  for (std::size_t k = 0; k < leads; ++k)
-    put_value_in_place(p + r.lead_fields[k].at, r.lead_fields[k].field, lead[k], k);
-  p += r.lead.size();
+  return p;
+}
+
+void Layout::put_lead(char* record, std::size_t k, std::int32_t v) const {
+  put_in_field(record + repeated_->lead_fields[k].at, repeated_->lead_fields[k].field, v, k);
+}
+
+void Layout::put_lead(char* record, std::size_t k, float v) const {
+  put_in_field(record + repeated_->lead_fields[k].at, repeated_->lead_fields[k].field, v, k);
+}
+
+void Layout::put_lead(char* record, std::size_t k, std::string_view v) const {
+  put_in_field(record + repeated_->lead_fields[k].at, repeated_->lead_fields[k].field, v, k);
+}
+
+// The repeated fields go through one field writer, chosen once for the row.
+template <class T>
+void Layout::put_repeated(char* record, std::span<const Value> extra, std::span<const T> row) const {
+  const Item& field = repeated_->field;
+  const int w = field.w, d = field.d;
+  if constexpr (std::is_same_v<T, float>) {
+    switch (field.kind) {
+      case Kind::f:
+        return put_each(record, extra, row, [=](char* at, float v) { in_place::f_field(at, v, w, d); });
+      case Kind::e:
+        return put_each(record, extra, row, [=](char* at, float v) { in_place::e_field(at, v, w, d); });
+      default:
+        return put_each(record, extra, row, [=](char* at, float v) { in_place::g_field(at, v, w, d); });
+    }
+  } else {
+    put_each(record, extra, row, [=](char* at, std::int32_t v) { in_place::i_field(at, v, w); });
+  }
+}
+
+template <class T, class Put>
+void Layout::put_each(char* record, std::span<const Value> extra, std::span<const T> row, Put put_field) const {
+  const Repeated& r = *repeated_;
+  const std::size_t per = static_cast<std::size_t>(r.per_record);
+  const std::size_t n = extra.size() + row.size();
+  const auto w = static_cast<std::size_t>(r.field.w);
+  const bool ends_early = n % per != 0 || n == 0;
+  char* p = record + r.lead.size();
   const bool blank_before = r.before.find_first_not_of(' ') == std::string::npos;
   std::size_t in_record = 0;
   const auto put = [&](T v) {
     if (!blank_before) std::memcpy(p, r.before.data(), r.before.size());
     p += r.before.size();
-    put_in_place(p, r.field, v);
+    put_field(p, v);
     p += w;
     if (++in_record == per) {
       *p++ = '\n';
@@ -480,8 +522,12 @@ bool Layout::write_repeated(std::string& out, std::span<const Value> lead, std::
     std::memcpy(p, r.before.data(), r.kept);
     p[r.kept] = '\n';
   }
-  return true;
 }
+
+template char* Layout::record_room(std::string&, std::size_t, std::span<const float>) const;
+template char* Layout::record_room(std::string&, std::size_t, std::span<const std::int32_t>) const;
+template void Layout::put_repeated(char*, std::span<const Value>, std::span<const float>) const;
+template void Layout::put_repeated(char*, std::span<const Value>, std::span<const std::int32_t>) const;
 
 void Layout::write(std::string& out, std::span<const Value> values, std::span<const int> counts) const {
   Writer<ValueSource>(out, ValueSource{values}, counts).write(items_, revert_);

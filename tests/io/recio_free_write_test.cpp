@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "io/recio.hpp"
 
@@ -118,6 +119,25 @@ TEST(RecioFreeLine, MixedRecordsMatchReference) {
   reused.clear();
   reused << "b";
   EXPECT_EQ(reused.str(), " b");
+}
+
+// Records written one after another into a file's text: each follows the
+// text before it, a text first in a record still gets its blank, and the
+// text comes back whole.
+TEST(RecioFreeLine, RecordsAppendedToText) {
+  std::string text = "head\n";
+  FreeLine first(std::move(text));
+  first << 7 << 2.5f;
+  text = first.take();
+  text += '\n';
+  FreeLine second(std::move(text));
+  second << "ab" << "cd" << std::int16_t{-3};
+  text = second.take();
+  EXPECT_EQ(text, "head\n           7   2.50000000    \n abcd     -3");
+  FreeLine after_text(std::string("x"));
+  after_text << "a";
+  std::string taken = after_text.take();
+  EXPECT_EQ(taken, "x a");
 }
 
 }  // namespace

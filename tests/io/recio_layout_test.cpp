@@ -274,6 +274,46 @@ TEST(RecioLayout, RowsThroughOneRepeatedField) {
   EXPECT_THROW(Layout("(999F5.1)").write_row(out, whole), std::logic_error);
 }
 
+// Leading values given one by one, each of its own kind, go straight into
+// their fields of the record laid out at parse time; where the layout does
+// not have one field before its repeated one for each of them, the records
+// are those of write_row with the same values.
+TEST(RecioLayout, RecordsOfTypedLeadingValues) {
+  std::string out = "x";
+  // A cell record of the listings: I5 fields (one too wide for its value),
+  // F fields of several widths and decimals, the 3X blanks, then the classes.
+  Layout("(3i5,f10.3,f10.5,f10.7,f7.1,2i5,3x,99f5.2)")
+      .write_record(out, std::span<const float>(std::vector<float>{0.5f, 1.0f}), 12, -3, 100000, 2.5f, 0.125f,
+                    -0.5f, 1234.56f, std::int16_t{0}, 7);
+  EXPECT_EQ(out, "x   12   -3*****     2.500   0.12500-0.5000000 1234.6    0    7    0.50 1.00\n");
+
+  // Texts cut and right-justified, literals, nX and G among the leading
+  // fields, a group with a literal repeated after them.
+  out.clear();
+  Layout("(A4,' = ',A3,2X,G12.3,1X,3(' ',F4.1))")
+      .write_record(out, std::span<const float>(std::vector<float>{1.0f, 2.5f}), "abcdef", std::string("x"),
+                    1500.0f);
+  EXPECT_EQ(out, "abcd =   x     0.150E+04   1.0  2.5 \n");
+
+  // An integer row after one leading field; none.
+  out.clear();
+  Layout("(I2,'|',3I4)").write_record(out, std::span<const std::int32_t>(std::vector<std::int32_t>{-12, 345}), 9);
+  EXPECT_EQ(out, " 9| -12 345\n");
+
+  // More leading values than fields before the repeated one: the rest go to
+  // it; a record end in the layout: the general writer.
+  out.clear();
+  Layout("(3I3)").write_record(out, std::span<const std::int32_t>(std::vector<std::int32_t>{1, 2}), 7);
+  EXPECT_EQ(out, "  7  1  2\n");
+  out.clear();
+  Layout("(I3,/,2F4.1)").write_record(out, std::span<const float>(std::vector<float>{1.0f, 2.0f}), 5);
+  EXPECT_EQ(out, "  5\n 1.0 2.0\n");
+
+  // A value of the wrong kind for its field.
+  EXPECT_THROW(Layout("(I3,3F4.1)").write_record(out, std::span<const float>(), 2.5f), std::logic_error);
+  EXPECT_THROW(Layout("(F5.1,3F4.1)").write_record(out, std::span<const float>(), 2), std::logic_error);
+}
+
 struct Wrapped {
   std::size_t len;
   std::string head, tail;  // first and last 30 characters

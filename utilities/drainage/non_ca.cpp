@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gridfiles/grid_counts.hpp"
@@ -203,14 +204,13 @@ void write_points(Store& s, recio::Channels& ch) {
     recio::stop_because(ch.unopened("nca.xyz could not be opened for writing"),
                         "nca.xyz cannot be created in the working folder");
   std::string out;
-  FreeLine rec;
   for (int i = 1; i <= s.ycount; ++i) {
     const float y = s.yorigin + static_cast<float>(i) * s.ydelta - s.ydelta * 0.5f;
     for (int j = 1; j <= s.xcount; ++j) {
       const float x = s.xorigin + static_cast<float>(j) * s.xdelta - s.xdelta * 0.5f;
-      rec.clear();
+      FreeLine rec(std::move(out));
       rec << x << y << s.nca(i, j);
-      out += rec.str();
+      out = rec.take();
       out += '\n';
     }
     ch.write_when_full(kNcaChannel, out);

@@ -18,7 +18,6 @@ namespace {
 
 using recio::FreeLine;
 using recio::Layout;
-using recio::Value;
 
 struct Counts {
   std::int32_t total;     // T: cells of the listing
@@ -208,15 +207,14 @@ void cell_records(Run& run) {
 
     const std::int32_t wrow = i - v.rows_removed_south, wcol = j - v.cols_removed_west;
     const bool large = s.da_2d(i, j) > 10.0f;
-    const Value new_lead[] = {s.newrank(k),     s.newnext(k),       wrow,           wcol,
-                              s.da_2d(i, j),   s.bnkfll_2d(i, j),  s.slope_2d(i, j), s.elv_2d(i, j),
-                              s.ch_length_2d(i, j), s.iak(i, j),   s.sl1(k),       s.ichnl_2d(i, j),
-                              s.ireach_2d(i, j)};
-    (large ? new_a : new_b).write_row(new_text, new_lead, row);
-    const Value old_lead[] = {s.newrank(k),     wrow,              wcol,             s.da_2d(i, j),
-                              s.bnkfll_2d(i, j), s.slope_2d(i, j), s.elv_2d(i, j),   s.iak(i, j),
-                              s.irough_2d(i, j), s.ichnl_2d(i, j), s.newnext(k),     s.ireach_2d(i, j)};
-    (large ? old_a : old_b).write_row(old_text, old_lead, row);
+    (large ? new_a : new_b)
+        .write_record(new_text, row, s.newrank(k), s.newnext(k), wrow, wcol, s.da_2d(i, j), s.bnkfll_2d(i, j),
+                      s.slope_2d(i, j), s.elv_2d(i, j), s.ch_length_2d(i, j), s.iak(i, j), s.sl1(k),
+                      s.ichnl_2d(i, j), s.ireach_2d(i, j));
+    (large ? old_a : old_b)
+        .write_record(old_text, row, s.newrank(k), wrow, wcol, s.da_2d(i, j), s.bnkfll_2d(i, j), s.slope_2d(i, j),
+                      s.elv_2d(i, j), s.iak(i, j), s.irough_2d(i, j), s.ichnl_2d(i, j), s.newnext(k),
+                      s.ireach_2d(i, j));
 
     ch.write_when_full(channel::new_format_shd, new_text);
     ch.write_when_full(channel::old_format_shd, old_text);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zal {
@@ -77,12 +78,17 @@ void select_for_outlets(Run& run) {
   ch.write(channel::run_log, "");
   ch.write(channel::run_log, (FreeLine() << "n,lg,lstgrid,i,j,rank,next").str());
 
+  std::string cells;
   for (std::int32_t n = 1; n <= s.na; ++n) {
     const Cell c = cell_of(s, n);
     drop(s, c);
-    rec << n << no_outlets + 1 << c.i << c.j << s.rank_2d(c.i, c.j) << s.next_2d(c.i, c.j);
-    log();
+    FreeLine cell(std::move(cells));
+    cell << n << no_outlets + 1 << c.i << c.j << s.rank_2d(c.i, c.j) << s.next_2d(c.i, c.j);
+    cells = cell.take();
+    cells += '\n';
+    ch.write_when_full(channel::run_log, cells);
   }
+  ch.write_raw(channel::run_log, cells);
 
   ch.write(channel::run_log, (FreeLine() << "lg,lstgrid,i,j,rank,next").str());
   std::int32_t highest = 0;    // the highest outlet rank
