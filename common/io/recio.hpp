@@ -198,6 +198,7 @@ class Layout {
     std::string lead;                    // the literals, nX blanks and blank fields before the repeated one
     std::vector<LeadField> lead_fields;  // the fields among them, in order
     std::string before;             // the text before each repeated field: literals and nX blanks
+    bool before_blank = true;       // it is blanks only, which the room made for the records holds already
     std::size_t kept = 0;           // how much of it a record keeps when the values end there
     Item field;                     // the repeated data descriptor, once
     int per_record = 0;             // repeated fields to a record

@@ -415,6 +415,7 @@ std::optional<Layout::Repeated> Layout::repeated_field(const std::vector<Item>& 
   }
   r.kept = r.before.size();
   r.before.append(blanks, ' ');
+  r.before_blank = r.before.find_first_not_of(' ') == std::string::npos;
   r.field = field;
   r.field.repeat = 1;
   r.per_record = top.repeat;
@@ -504,10 +505,9 @@ void Layout::put_each(char* record, std::span<const Value> extra, std::span<cons
   const auto w = static_cast<std::size_t>(r.field.w);
   const bool ends_early = n % per != 0 || n == 0;
   char* p = record + r.lead.size();
-  const bool blank_before = r.before.find_first_not_of(' ') == std::string::npos;
   std::size_t in_record = 0;
   const auto put = [&](T v) {
-    if (!blank_before) std::memcpy(p, r.before.data(), r.before.size());
+    if (!r.before_blank) std::memcpy(p, r.before.data(), r.before.size());
     p += r.before.size();
     put_field(p, v);
     p += w;
