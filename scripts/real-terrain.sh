@@ -14,7 +14,10 @@ folder=${1:?usage: $0 FOLDER [ROWS COLS]}
 rows=${2:-585} cols=${3:-685}
 dem=/usr/share/matplotlib/mpl-data/sample_data/jacksboro_fault_dem.npz
 if [ ! -f "$dem" ]; then
-  apt-get install -y python-matplotlib-data >/dev/null
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq python-matplotlib-data >/dev/null
 fi
 dir="$top/build/release"
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAL_BENCH=ON >/dev/null
